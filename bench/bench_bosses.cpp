@@ -109,7 +109,6 @@ const D3DXVECTOR3 BENCH_CREATURE_PLACE(6.0f, 0.0f, 6.0f);
 // GoBoss4 held in its idle or its breath (the frame kept in its sweep, or past it in its push) with
 // its field of legs: a grid over the floor's middle, the lowest slots sliding.
 constexpr std::int64_t BENCH_BEAST_CLASS = GO_CLASS_BOSS4;
-constexpr std::int32_t BENCH_BEAST_IDLE = 0, BENCH_BEAST_BREATH = 12;
 constexpr float BENCH_BEAST_IDLE_FRAME = 10.0f;
 constexpr float BENCH_BEAST_SWEEP_FRAME = 440.0f, BENCH_BEAST_PUSH_FRAME = 475.0f;
 constexpr int BENCH_BEAST_TICK_LEGS = 60, BENCH_BEAST_FIGHT_LEGS = 100, BENCH_BEAST_SLIDING = 60;
@@ -118,7 +117,6 @@ constexpr int BENCH_BEAST_GRID = 10;
 // second gliding; its effects: the aura, the ring at its feet, the vortex, the storm's mark and bolt,
 // the fireball.
 constexpr std::uint32_t BENCH_TITAN_RAGE = 300;
-constexpr std::int32_t BENCH_TITAN_GLIDE = 13;
 constexpr std::uint32_t BENCH_TITAN_GLIDE_TICK = 20;
 constexpr float BENCH_TITAN_VORTEX_SCALE = 7.0f;
 constexpr std::int32_t BENCH_TITAN_VORTEX = 282;
@@ -129,7 +127,6 @@ const D3DXVECTOR3 BENCH_TITAN_HERO(0.0f, 0.5f, -6.0f);
 // running; its fight's volley of emitters and ice bolts; its effects: the flames, the vents' and
 // the crest's glows, the ice bolt and its trail.
 constexpr std::int64_t BENCH_GIANT_CLASS = GO_CLASS_BOSS7;
-constexpr std::uint32_t BENCH_GIANT_ATTACK = 2;
 constexpr int BENCH_GIANT_EMITTERS = 21;
 constexpr int BENCH_GIANT_ICE_BOLTS = 4;
 constexpr std::int32_t BENCH_GIANT_ICE_BOLT = 336;
@@ -372,15 +369,15 @@ void hold_beast(GoBoss& boss, std::int64_t class_code, const BeastHold& hold)
 BeastHold beast_tick_hold(bool breath)
 {
     if (breath)
-        return {BENCH_BEAST_BREATH, BENCH_BEAST_SWEEP_FRAME, BENCH_BEAST_TICK_LEGS, BENCH_BEAST_TICK_LEGS};
-    return {BENCH_BEAST_IDLE, BENCH_BEAST_IDLE_FRAME, BENCH_BEAST_TICK_LEGS, 0};
+        return {BOSS4_STATE_BREATH, BENCH_BEAST_SWEEP_FRAME, BENCH_BEAST_TICK_LEGS, BENCH_BEAST_TICK_LEGS};
+    return {BOSS4_STATE_IDLE, BENCH_BEAST_IDLE_FRAME, BENCH_BEAST_TICK_LEGS, 0};
 }
 
 // The hold of a fight row by its legs: 0 none, 1 all standing, 2 some sliding.
 BeastHold beast_fight_hold(std::int64_t legs)
 {
     const int count = legs == 0 ? 0 : BENCH_BEAST_FIGHT_LEGS;
-    return {BENCH_BEAST_BREATH, BENCH_BEAST_PUSH_FRAME, count, legs == 2 ? BENCH_BEAST_SLIDING : 0};
+    return {BOSS4_STATE_BREATH, BENCH_BEAST_PUSH_FRAME, count, legs == 2 ? BENCH_BEAST_SLIDING : 0};
 }
 
 // The class's effects listed for its run; none for a class without a row.
@@ -405,7 +402,7 @@ void begin_titan(GoBoss& boss, std::int64_t class_code, std::int64_t phase)
 {
     if (class_code != BENCH_TITAN_CLASS) return;
     auto& titan = boss_as<GoBoss5>(boss);
-    titan.phase = 1;
+    titan.phase = BOSS5_PHASE_FIRST;
     if (phase != 0) titan.status.hp = titan.status.max_hp / 2.0f - 1.0f;
 }
 
@@ -421,7 +418,7 @@ void hold_titan(GoBoss& boss, std::int64_t class_code, std::int64_t phase)
         titan.rage = BENCH_TITAN_RAGE;
         return;
     }
-    titan.pattern = BENCH_TITAN_GLIDE;
+    titan.pattern = BOSS5_PATTERN_GLIDE;
     titan.state_tick = BENCH_TITAN_GLIDE_TICK;
     titan.effect_scale = BENCH_TITAN_VORTEX_SCALE;
     boss5_place(titan, BENCH_BOSS_PLACE);
@@ -453,8 +450,8 @@ void hold_giant(GoBoss& boss, std::int64_t class_code, std::int64_t phase)
 {
     if (class_code != BENCH_GIANT_CLASS || phase == 0) return;
     auto& giant = boss_as<GoBoss7>(boss);
-    giant.phase = 1;
-    giant.sub_state = BENCH_GIANT_ATTACK;
+    giant.phase = BOSS7_PHASE_SECOND;
+    giant.sub_state = BOSS7_SECOND_ATTACK;
     giant.damage_since = 0.0f;
     if (giant.flame.state == BOSS7_FLAMES_OFF) giant.flame.state = BOSS7_FLAMES_STARTING;
 }

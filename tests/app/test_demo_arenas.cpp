@@ -268,12 +268,12 @@ TEST_F(DemoArenas, TheForcedGatheringBlastsTheCentreAndRingsTheArenaFiveTimes)
         const D3DXVECTOR3 off = matrix_position(blast->world) - centre;
         EXPECT_LT(D3DXVec3Length(&off), 0.01f);
     }
-    EXPECT_EQ(trio_counter().phase, 1) << "the ring phase";
+    EXPECT_EQ(trio_counter().phase, TRIO_PHASE_RINGS);
 
     const std::vector<int> rings = rings_while(
-        *this, *trio[0], [] { return trio_counter().phase == 1; }, 400);
+        *this, *trio[0], [] { return trio_counter().phase == TRIO_PHASE_RINGS; }, 400);
     EXPECT_EQ(rings, std::vector<int>(5, 45));
-    EXPECT_NE(trio_counter().phase, 1) << "the phase ended";
+    EXPECT_NE(trio_counter().phase, TRIO_PHASE_RINGS) << "the phase ended";
 }
 
 // Struck down, two members leave the last to fight alone: wrapped in its aura it climbs high, dives

@@ -277,7 +277,7 @@ TEST_F(DemoBeast, OrmundysLegsBreakUnderTheFireWaveNotTheSwordItsSlamRaisesLegsA
     // The legs: the beast held in its idle by a script's hand meanwhile, so that neither a slam nor
     // its body reaches them.
     boss->control.mode = 1;
-    boss->control.anim = 0;
+    boss->control.anim = BOSS4_STATE_IDLE;
     const float floor = DEMO_BOSS4_FLOOR_Y;
     ASSERT_EQ(boss->SpawnMapObject(0, 30.0f, floor, 22.0f, 1.0f, 0), 1);
     ASSERT_EQ(boss->SpawnMapObject(0, 40.0f, floor, 22.0f, 1.0f, 0), 1);
@@ -289,7 +289,7 @@ TEST_F(DemoBeast, OrmundysLegsBreakUnderTheFireWaveNotTheSwordItsSlamRaisesLegsA
         tap(DIK_Z);
     }
     ASSERT_EQ(leg_at(*boss, 30.0f, 22.0f), struck) << "the sword leaves it standing";
-    EXPECT_EQ(struck->state, 0);
+    EXPECT_EQ(struck->state, BOSS4_LEG_STANDING);
     EXPECT_EQ(struck->mesh.get()->status.hp, struck->mesh.get()->status.max_hp);
     std::fill(std::begin(struck->mesh.get()->status.resist), std::end(struck->mesh.get()->status.resist),
               0.0f);
@@ -339,7 +339,7 @@ TEST_F(DemoBeast, OrmundysLegsBreakUnderTheFireWaveNotTheSwordItsSlamRaisesLegsA
     EXPECT_LT(nearest, 1.5f) << "a line of legs raised by the hero";
 
     // The right sac: the beast in its idle, the wave cast at the sac from before it.
-    boss->StartState(0);
+    boss->StartState(BOSS4_STATE_IDLE);
     run_unharmed(2);
     const D3DXVECTOR3 sac = boss->body.shapes.at(k_right_sac_shape)->centre;
     const D3DXVECTOR3 middle = matrix_position(boss->world);

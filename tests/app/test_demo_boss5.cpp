@@ -30,8 +30,7 @@ namespace {
 
 constexpr std::uint8_t k_boss5_class = 6;
 constexpr int k_boss5_topic = 11;
-constexpr std::int32_t k_titan_roar = 7, k_titan_stagger = 14, k_titan_collapse = 21, k_titan_lying = 22;
-constexpr std::int32_t k_titan_idle_pattern = 6;
+constexpr std::int32_t k_titan_stagger = 14, k_titan_collapse = 21, k_titan_lying = 22;
 constexpr std::int32_t k_feet_ring = 276, k_legs_shatter = 278, k_dark_vortex = 282;
 constexpr float k_titan_leg_stand = 7.0f; // the hero's ground distance from the titan, within its legs' reach
 constexpr float k_titan_core_stand = 1.3f; // out from its core, the hero facing it
@@ -140,7 +139,7 @@ protected:
     static void hold_titan_idle(GoBoss5& boss)
     {
         boss.next_pattern = boss.next_state = BOSS5_NONE;
-        boss.pattern = k_titan_idle_pattern;
+        boss.pattern = BOSS5_PATTERN_IDLE;
         boss.wait_loops = 100;
         boss5_start(boss, 0, false);
     }
@@ -167,7 +166,7 @@ TEST_F(DemoTitan, VestrelFallsToTheStarBladeThroughItsTwoPhasesAndTheArenaIsWonO
         [&] {
             flashed = flashed || g_play_state.flash_strength > 0.0f;
             ringed = ringed || effect_shows(k_feet_ring);
-            return boss->phase == 1 && boss->body.state != k_titan_roar;
+            return boss->phase == BOSS5_PHASE_FIRST && boss->body.state != BOSS5_STATE_ROAR;
         },
         400))
         << "the roar opens its first phase";
@@ -185,16 +184,16 @@ TEST_F(DemoTitan, VestrelFallsToTheStarBladeThroughItsTwoPhasesAndTheArenaIsWonO
     hold_titan_idle(*boss);
     ASSERT_TRUE(strike_core_below(*boss, boss->status.max_hp / 2.0f, 0.0f, 40))
         << "below half: " << titan_guard(*boss);
-    bool roared = boss->body.state == k_titan_roar;
+    bool roared = boss->body.state == BOSS5_STATE_ROAR;
     ASSERT_TRUE(run_unharmed_until(
         [&] {
-            roared = roared || boss->body.state == k_titan_roar;
+            roared = roared || boss->body.state == BOSS5_STATE_ROAR;
             return boss5_effect(*boss, BOSS5_VORTEX, k_dark_vortex) != nullptr;
         },
         120))
         << "its vortex";
-    EXPECT_EQ(boss->phase, 2);
-    EXPECT_TRUE(roared || run_until_state(*boss, k_titan_roar, 30)) << "its roar again";
+    EXPECT_EQ(boss->phase, BOSS5_PHASE_SECOND);
+    EXPECT_TRUE(roared || run_until_state(*boss, BOSS5_STATE_ROAR, 30)) << "its roar again";
 
     boss->status.hp = std::max(1.0f, blow / 2.0f);
     hold_titan_idle(*boss);
@@ -245,8 +244,8 @@ TEST_F(DemoTitan, TheSmallArenasTitanStandsOnItsRaisedFloorAndItsCoreTakesTheSwo
     EXPECT_TRUE(std::all_of(shadow.begin(), shadow.end(), [](const BatchVertex& vertex) {
         return vertex.y == DEMO_BOSS5_SMALL_FLOOR_Y;
     })) << "at the floor's height 2";
-    ASSERT_TRUE(
-        run_unharmed_until([&] { return boss->phase == 1 && boss->body.state != k_titan_roar; }, 400));
+    ASSERT_TRUE(run_unharmed_until(
+        [&] { return boss->phase == BOSS5_PHASE_FIRST && boss->body.state != BOSS5_STATE_ROAR; }, 400));
 
     ASSERT_NO_FATAL_FAILURE(break_titan_legs(*boss, DEMO_BOSS5_SMALL_FLOOR_Y));
     hold_titan_idle(*boss);

@@ -133,7 +133,7 @@ TEST_F(DemoGiant, MorthaneFallsToTheStarBladeOnItsCoreAndTheArenaIsWonOnce)
     ASSERT_NE(boss, nullptr) << "the arena's script makes the giant";
     EXPECT_EQ(boss->status.max_hp, 3000.0f) << "from its status row";
     EXPECT_EQ(boss->second_arena, 0);
-    EXPECT_EQ(boss->phase, 0u);
+    EXPECT_EQ(boss->phase, BOSS7_PHASE_FIRST);
 
     lower_giant_hp(*boss);
     // The in-process game runs with effects off; here the fall is heard.
@@ -307,16 +307,16 @@ TEST_F(DemoGiantStage, TheCoreStruckInTheGlowRecoilsAndPastTwoThirdsWithdraws)
     EXPECT_LT(boss->status.hp, whole);
     EXPECT_EQ(boss->sides[0].state, BOSS7_HANDS_RECOIL);
     EXPECT_EQ(boss->sides[1].state, BOSS7_HANDS_RECOIL);
-    EXPECT_EQ(boss->phase, 0u);
+    EXPECT_EQ(boss->phase, BOSS7_PHASE_FIRST);
     const float blow = whole - boss->status.hp;
 
     ASSERT_TRUE(run_unharmed_until([&] { return boss->body.state == BOSS7_BODY_HOVER; }, 200))
         << state_of(*boss);
     boss->status.hp = boss->status.max_hp * 2.0f / 3.0f + blow / 2.0f;
-    boss->sub_state = 0;
+    boss->sub_state = BOSS7_FIRST_HOVER;
     hold_glowing_hover(*boss);
     ASSERT_TRUE(strike_core_until(
-        *boss, [&] { return boss->phase == 1; }, 20))
+        *boss, [&] { return boss->phase == BOSS7_PHASE_SECOND; }, 20))
         << state_of(*boss);
     EXPECT_EQ(boss->body.state, BOSS7_BODY_VENTS);
     EXPECT_EQ(boss->sides[0].state, BOSS7_HANDS_REST);
@@ -337,7 +337,7 @@ TEST_F(DemoGiantStage, TheOnslaughtsWispsDrainTheHerosMagic)
     ASSERT_NE(boss, nullptr);
     run_unharmed(2);
     g_play_effect = 1;
-    set_phase(*boss, 1, 1);
+    set_phase(*boss, BOSS7_PHASE_SECOND, BOSS7_SECOND_ONSLAUGHT);
     ASSERT_TRUE(run_unharmed_until([&] { return boss->sides[0].state == BOSS7_HANDS_PALMS_UP; }, 10))
         << state_of(*boss);
     EXPECT_EQ(boss->sides[1].state, BOSS7_HANDS_PALMS_UP);
@@ -354,7 +354,7 @@ TEST_F(DemoGiantStage, TheOnslaughtsWispsDrainTheHerosMagic)
         << state_of(*boss);
     EXPECT_GE(boss->drain, 110u);
     EXPECT_TRUE(wisps) << "the wisps rose before the drain";
-    EXPECT_TRUE(run_unharmed_until([&] { return boss->sub_state == 2; }, 300)) << state_of(*boss);
+    EXPECT_TRUE(run_unharmed_until([&] { return boss->sub_state == BOSS7_SECOND_ATTACK; }, 300)) << state_of(*boss);
     EXPECT_LT(g_play_state.status.mp, full);
 }
 
@@ -365,7 +365,7 @@ TEST_F(DemoGiantStage, AFlamePassTearsSixFlamesFromTheArms)
     GoBoss7* boss = enter_stage();
     ASSERT_NE(boss, nullptr);
     run_unharmed(2);
-    set_phase(*boss, 1, 2);
+    set_phase(*boss, BOSS7_PHASE_SECOND, BOSS7_SECOND_ATTACK);
     boss->SetPartAnimation(BOSS7_BODY_HOVER, 0, 0);
     ASSERT_TRUE(run_unharmed_until([&] { return boss->flame.state != BOSS7_FLAMES_OFF; }, 400))
         << state_of(*boss);
@@ -394,7 +394,7 @@ TEST_F(DemoGiantStage, TheHandsBroughtLowOpenTheFinalPhase)
     GoBoss7* boss = enter_stage();
     ASSERT_NE(boss, nullptr);
     run_unharmed(2);
-    set_phase(*boss, 1, 2);
+    set_phase(*boss, BOSS7_PHASE_SECOND, BOSS7_SECOND_ATTACK);
     // Open to every element, as the onslaught's end leaves them.
     boss7_set_resist(*boss, BOSS7_FIRST_HAND_PART, BOSS7_LAST_HAND_PART, {0.0f, 0.0f, 0.0f, 0.0f});
     boss->status.hp = 1001.0f;
@@ -412,7 +412,7 @@ TEST_F(DemoGiantStage, TheHandsBroughtLowOpenTheFinalPhase)
         }
     }
     ASSERT_LE(boss->status.hp, 1000.0f) << "a hand takes the sword: " << state_of(*boss);
-    ASSERT_TRUE(run_unharmed_until([&] { return boss->phase == 2; }, 600)) << state_of(*boss);
+    ASSERT_TRUE(run_unharmed_until([&] { return boss->phase == BOSS7_PHASE_FINAL; }, 600)) << state_of(*boss);
     EXPECT_EQ(boss->side_alpha, 0.0f) << "the hands faded";
     EXPECT_EQ(boss->hp_floor, 1);
     EXPECT_GE(boss->status.hp, 1000.0f) << "held at the floor";
@@ -426,7 +426,7 @@ TEST_F(DemoGiantStage, TheBallStruckBackByTheSwordStrikesTheCore)
     GoBoss7* boss = enter_stage();
     ASSERT_NE(boss, nullptr);
     run_unharmed(2);
-    set_phase(*boss, 2, 1);
+    set_phase(*boss, BOSS7_PHASE_FINAL, BOSS7_FINAL_ATTACKS);
     boss->hp_floor = 1;
     boss->second_timer = 180;
     const D3DXVECTOR3 stand(0.0f, 0.5f, 6.0f);

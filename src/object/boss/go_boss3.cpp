@@ -87,15 +87,12 @@ constexpr std::int32_t k_spatter = 90;
 constexpr std::int32_t k_spatter_most = 10;
 constexpr float k_spatter_scale = 2.0f;
 
-constexpr std::int32_t k_wait_state = 0;
-constexpr std::int32_t k_seeker_state = 13;
 constexpr float k_seeker_wait = 240.0f;
 constexpr std::int32_t k_seeker_chance = 20;
 constexpr std::int32_t k_seeker_actors = 2;
 
 constexpr float k_view_radius_scale = 100.0f;
 constexpr float k_shadow_alpha_min = 0.01f;
-constexpr std::int32_t k_shadow_state = 15;
 
 constexpr float k_draw_alpha_min = 0.01f;
 constexpr float k_second_gone_x = -1000.0f;
@@ -397,9 +394,9 @@ void boss3_after_damage(GoBoss& boss)
 {
     GoBoss3& self = boss_as<GoBoss3>(boss);
     if (self.state >= BOSS3_STATE_PHASE) return;
-    if (self.state == k_wait_state && self.timer > k_seeker_wait && g_pool_actor.count >= k_seeker_actors &&
+    if (self.state == BOSS3_STATE_WAIT && self.timer > k_seeker_wait && g_pool_actor.count >= k_seeker_actors &&
         math_rand_mod(100) < k_seeker_chance) {
-        self.state = k_seeker_state;
+        self.state = BOSS3_STATE_SEEKERS;
         self.timer = 0.0f;
     }
     if (self.status.hp <= self.status.max_hp / 2.0f) boss3_phase_change(self);
@@ -411,7 +408,8 @@ void boss3_queue_draw(GoBoss& boss)
     const D3DXVECTOR3 position = matrix_position(self.world);
     if (!in_view(self.models[0], position) || !in_view(self.models[1], position)) return;
     if (self.alpha > 0.0f) boss_queue_item(self, boss_draw, position, self.alpha);
-    if (self.alpha >= k_shadow_alpha_min && self.state >= k_shadow_state)
+    // Body 0 casts its own shadow once it leaves the back of the arena.
+    if (self.alpha >= k_shadow_alpha_min && self.state >= BOSS3_STATE_DESCEND)
         shadow_of(self, 2, self.body, self.world, self.rotation, self.alpha);
     if (self.alpha_second >= k_shadow_alpha_min && self.second_on_floor)
         shadow_of(self, 3, self.second, self.world_second, self.rot_second, self.alpha_second);

@@ -28,8 +28,6 @@ constexpr std::int32_t k_walk_range = 4;
 constexpr std::int32_t k_glide_range = 6;
 constexpr std::int32_t k_reach_range = 12;
 constexpr std::int32_t k_stance_range = 14;
-constexpr std::int32_t k_fan_walk = 19;
-constexpr std::int32_t k_first_attack = 16;
 
 constexpr float k_slow_turn = 0.03491f; // two degrees a tick
 
@@ -207,13 +205,13 @@ struct Boss3FollowRow {
     std::int32_t charge_effect; // -1 none
 };
 constexpr Boss3FollowRow k_follow_up[] = {
-    {.ended = 3, .state = k_fan_walk, .next = k_stance_range, .blend = false, .charge_effect = -1},
+    {.ended = 3, .state = BOSS3_STATE_FAN_WALK, .next = k_stance_range, .blend = false, .charge_effect = -1},
     {.ended = 3, .state = k_any_state, .next = k_walk_range, .blend = false, .charge_effect = -1},
     {.ended = 5, .state = k_any_state, .next = k_stand_range, .blend = true, .charge_effect = -1},
     {.ended = 9, .state = k_any_state, .next = k_stand_range, .blend = true, .charge_effect = -1},
-    {.ended = 7, .state = 23, .next = 8, .blend = false, .charge_effect = 86},
+    {.ended = 7, .state = BOSS3_STATE_ARM_CHARGE, .next = 8, .blend = false, .charge_effect = 86},
     {.ended = 7, .state = k_any_state, .next = 10, .blend = false, .charge_effect = 217},
-    {.ended = 12, .state = 23, .next = 8, .blend = false, .charge_effect = 86},
+    {.ended = 12, .state = BOSS3_STATE_ARM_CHARGE, .next = 8, .blend = false, .charge_effect = 86},
     {.ended = 12, .state = k_any_state, .next = 10, .blend = false, .charge_effect = 217},
 };
 const D3DXVECTOR3 k_charge_offset(0.0f, 6.5f, 0.0f);
@@ -545,7 +543,7 @@ float fan_sway(std::int32_t count)
 // The stance's fans on their counts; `count` counts the ticks in the stance.
 void fans(GoBoss3& boss)
 {
-    if (boss.state != k_fan_walk || boss.body.state != k_stance_range) return;
+    if (boss.state != BOSS3_STATE_FAN_WALK || boss.body.state != k_stance_range) return;
     if (fan_due(boss.count) && stands_or_brakes(boss) && boss.control.turn_speed < k_slow_turn)
         boss3_fire_fans(boss);
     ++boss.count;
@@ -833,12 +831,13 @@ struct Boss3Volley {
     std::int32_t rocks;
     float reach;
 };
-constexpr Boss3Volley k_volleys[] = {{.stage = 2, .after = 50.0f, .rocks = 12, .reach = 9.0f},
-                                     {.stage = 3, .after = 85.0f, .rocks = 24, .reach = 12.0f},
-                                     {.stage = 4, .after = 120.0f, .rocks = 36, .reach = 15.0f},
-                                     {.stage = 5, .after = 170.0f, .rocks = 12, .reach = 9.0f},
-                                     {.stage = 6, .after = 205.0f, .rocks = 24, .reach = 12.0f},
-                                     {.stage = 7, .after = 240.0f, .rocks = 36, .reach = 15.0f}};
+constexpr Boss3Volley k_volleys[] = {
+    {.stage = BOSS3_STORM_FIRST_VOLLEY, .after = 50.0f, .rocks = 12, .reach = 9.0f},
+    {.stage = BOSS3_STORM_FIRST_VOLLEY + 1, .after = 85.0f, .rocks = 24, .reach = 12.0f},
+    {.stage = BOSS3_STORM_FIRST_VOLLEY + 2, .after = 120.0f, .rocks = 36, .reach = 15.0f},
+    {.stage = BOSS3_STORM_FIRST_VOLLEY + 3, .after = 170.0f, .rocks = 12, .reach = 9.0f},
+    {.stage = BOSS3_STORM_FIRST_VOLLEY + 4, .after = 205.0f, .rocks = 24, .reach = 12.0f},
+    {.stage = BOSS3_STORM_FIRST_VOLLEY + 5, .after = 240.0f, .rocks = 36, .reach = 15.0f}};
 constexpr std::int32_t k_rock_nodes = 50; // "f_0011" to "f_0060"
 constexpr std::int32_t k_rock_first_node = 11;
 constexpr std::int32_t k_rock_spread = 30; // degrees, centred
@@ -878,13 +877,13 @@ void reach_set_up(GoBoss3& boss)
 
 bool wind_up_done(const GoBoss3& boss, const Boss3Reach& reach)
 {
-    return boss.timer > reach.wind_up_after && boss.stage == 0 && boss.body.state == k_wind_up_range &&
-           boss_range_ended(boss.body);
+    return boss.timer > reach.wind_up_after && boss.stage == BOSS3_REACH_WIND_UP &&
+           boss.body.state == k_wind_up_range && boss_range_ended(boss.body);
 }
 
 void reach_out(GoBoss3& boss, std::int32_t range)
 {
-    boss.stage = 1;
+    boss.stage = BOSS3_REACH_OUT;
     boss3_play(boss, range, false);
     boss.turn_gain = boss.turn_gain_max = boss.turn_gain_step = 0.0f;
     boss.timer = k_arm_reach_timer - boss.tick_step * k_arm_rate;
@@ -969,7 +968,7 @@ void charge(GoBoss3& boss)
 void renew_charge_glow(GoBoss3& boss)
 {
     const GoEffect* glow = live(boss.charge_effect);
-    if (boss.stage == 1 && glow && glow->stop_request != 0) attach_charge(boss, k_charge_glow);
+    if (boss.stage == BOSS3_REACH_OUT && glow && glow->stop_request != 0) attach_charge(boss, k_charge_glow);
 }
 
 void stand_again(GoBoss3& boss, std::int32_t sound)
@@ -1106,7 +1105,7 @@ void boss3_follow_up(GoBoss3& boss)
         blend = row->blend;
         if (row->charge_effect >= 0) attach_charge(boss, row->charge_effect);
     }
-    if (boss.state < k_first_attack) {
+    if (boss.state < BOSS3_STATE_REPOSITION) {
         next = k_stand_range;
         blend = true;
     }
@@ -1210,16 +1209,19 @@ bool boss3_arm_charge(GoBoss3& boss)
     }
     wind_up_flare(boss, k_charge_reach);
     arm_reach(boss, k_charge_reach.arm_out);
-    const float rate = boss.stage == 0 ? k_arm_rate - k_charge_reach.wound_rate * wound(boss) : k_arm_rate;
+    const float rate =
+        boss.stage == BOSS3_REACH_WIND_UP ? k_arm_rate - k_charge_reach.wound_rate * wound(boss) : k_arm_rate;
     boss.timer -= boss.tick_step * rate;
     if (boss.body.state == k_charge_range) charge(boss);
     renew_charge_glow(boss);
-    if (boss.timer > k_charge_withdraw_after && boss.stage == 1 && boss_range_ended(boss.body)) {
-        boss.stage = 2;
+    if (boss.timer > k_charge_withdraw_after && boss.stage == BOSS3_REACH_OUT &&
+        boss_range_ended(boss.body)) {
+        boss.stage = BOSS3_CHARGE_WITHDRAWING;
         boss.timer = k_charge_withdraw_timer;
         boss3_play(boss, k_withdraw_range, false);
         drop_charge_glow(boss);
-    } else if (boss.timer > k_charge_withdraw_after && boss.stage == 2 && boss_range_ended(boss.body)) {
+    } else if (boss.timer > k_charge_withdraw_after && boss.stage == BOSS3_CHARGE_WITHDRAWING &&
+               boss_range_ended(boss.body)) {
         stand_again(boss, k_charge_end_sound);
         return true;
     }
@@ -1237,7 +1239,7 @@ bool boss3_rock_storm(GoBoss3& boss)
     }
     wind_up_flare(boss, k_storm_reach);
     storm_glow(boss);
-    if (boss.stage == 1 && boss.body.state == BOSS3_RANGE_ARM_HELD) {
+    if (boss.stage == BOSS3_REACH_OUT && boss.body.state == BOSS3_RANGE_ARM_HELD) {
         boss.timer = k_arm_reach_timer - boss.tick_step * k_arm_rate;
         boss.stage = BOSS3_STORM_FIRST_VOLLEY;
     }

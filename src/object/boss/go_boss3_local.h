@@ -125,7 +125,18 @@ void boss3_move(GoBoss& boss);
 void boss3_turn(GoBoss& boss);
 
 // ---- GoBoss3's think (go_boss3_think.cpp) ----------------------------------------------------------
+// Body 0's states.
+constexpr std::int32_t BOSS3_STATE_WAIT = 0;
+constexpr std::int32_t BOSS3_STATE_SEEKERS = 13;
 constexpr std::int32_t BOSS3_STATE_PHASE = 14; // the phase change; the second half from here on
+constexpr std::int32_t BOSS3_STATE_DESCEND = 15;
+constexpr std::int32_t BOSS3_STATE_REPOSITION = 16; // the first of the attacks
+constexpr std::int32_t BOSS3_STATE_WATCH = 17;
+constexpr std::int32_t BOSS3_STATE_FAN_WALK = 19;
+constexpr std::int32_t BOSS3_STATE_ORBS = 20;
+constexpr std::int32_t BOSS3_STATE_SWEEP_WALK = 21;
+constexpr std::int32_t BOSS3_STATE_TURN_IN = 22;
+constexpr std::int32_t BOSS3_STATE_ARM_CHARGE = 23;
 constexpr std::int32_t BOSS3_STATE_ROCK_STORM = 24;
 constexpr std::int32_t BOSS3_STATE_DEFEAT = 25;
 constexpr std::int32_t BOSS3_STATE_FACE = 26; // turns to face the hero
@@ -174,8 +185,15 @@ bool boss3_sweep_walk(GoBoss3& boss);
 bool boss3_orbs(GoBoss3& boss);
 bool boss3_arm_charge(GoBoss3& boss);
 bool boss3_rock_storm(GoBoss3& boss);
-// The rock storm's stages after its wind-up (0) and its reach (1): one a volley from the first,
-// while body 0 holds its arm out, then the volleys done and the withdraw.
+// The arm's stages, the charge's and the rock storm's: the wind-up, the reach out and, for the
+// charge, the withdraw.
+enum Boss3ReachStage : std::int32_t {
+    BOSS3_REACH_WIND_UP = 0,
+    BOSS3_REACH_OUT = 1,
+    BOSS3_CHARGE_WITHDRAWING = 2,
+};
+// The rock storm's stages after its reach: one a volley from the first, while body 0 holds its arm
+// out, then the volleys done and the withdraw.
 enum Boss3StormStage : std::int32_t {
     BOSS3_STORM_FIRST_VOLLEY = 2,
     BOSS3_STORM_VOLLEYS_DONE = 8,

@@ -674,7 +674,7 @@ void boss3_second_choose(GoBoss3& boss, bool done)
 void boss3_scripted_jump(GoBoss3& boss)
 {
     if (!g_player) return;
-    if (boss.state == 0 && boss.state_second != BOSS3_SECOND_JUMP &&
+    if (boss.state == BOSS3_STATE_WAIT && boss.state_second != BOSS3_SECOND_JUMP &&
         boss.state_second != BOSS3_SECOND_STAND) {
         boss.state_second = BOSS3_SECOND_JUMP;
         boss.timer_second = 0.0f;

@@ -36,17 +36,6 @@ constexpr std::int32_t k_phase_sound = 140;
 // The set-up of a state on its first tick leaves the timer reading about 1.01 after the tick.
 constexpr float k_time_out = 300.0f;
 
-constexpr std::int32_t k_wait = 0;
-constexpr std::int32_t k_seekers = 13;
-constexpr std::int32_t k_descend = 15;
-constexpr std::int32_t k_reposition = 16;
-constexpr std::int32_t k_watch = 17;
-constexpr std::int32_t k_fan_walk = 19;
-constexpr std::int32_t k_orbs = 20;
-constexpr std::int32_t k_sweep_walk = 21;
-constexpr std::int32_t k_turn_in = 22;
-constexpr std::int32_t k_arm_charge = 23;
-
 // The wait: many guards about, or the creature hiding among them, call the seekers.
 constexpr float k_wait_ticks = 270.0f;
 constexpr std::int32_t k_many_enemies = 6;
@@ -121,72 +110,79 @@ struct Boss3Branch {
     std::array<Boss3Rung, 4> ladder;
 };
 using Boss3Choice = std::array<Boss3Branch, 3>;
-constexpr Boss3Choice k_choice_1 = {
-    {{.band = Boss3Band::near,
-      .chance = -1,
-      .ladder = {{{.below = 50, .state = 20}, {.below = 150, .state = 23}, {.below = 200, .state = 19}}}},
-     {.band = Boss3Band::any,
-      .chance = -1,
-      .ladder = {{{.below = 100, .state = 19}, {.below = 180, .state = 20}, {.below = 200, .state = 16}}}}}};
-constexpr Boss3Choice k_choice_2 = {
-    {{.band = Boss3Band::beyond_64,
-      .chance = 70,
-      .ladder = {{{.below = 100, .state = 20}, {.below = 140, .state = 16}, {.below = 200, .state = 19}}}},
-     {.band = Boss3Band::near,
-      .chance = 60,
-      .ladder = {{{.below = 90, .state = 20},
-                  {.below = 140, .state = 23},
-                  {.below = 190, .state = 16},
-                  {.below = 200, .state = 19}}}},
-     {.band = Boss3Band::any,
-      .chance = -1,
-      .ladder = {{{.below = 50, .state = 20},
-                  {.below = 100, .state = 16},
-                  {.below = 150, .state = 23},
-                  {.below = 200, .state = 19}}}}}};
-constexpr Boss3Choice k_choice_3 = {{{.band = Boss3Band::beyond_64,
+constexpr Boss3Choice k_choice_1 = {{{.band = Boss3Band::near,
+                                      .chance = -1,
+                                      .ladder = {{{.below = 50, .state = BOSS3_STATE_ORBS},
+                                                  {.below = 150, .state = BOSS3_STATE_ARM_CHARGE},
+                                                  {.below = 200, .state = BOSS3_STATE_FAN_WALK}}}},
+                                     {.band = Boss3Band::any,
+                                      .chance = -1,
+                                      .ladder = {{{.below = 100, .state = BOSS3_STATE_FAN_WALK},
+                                                  {.below = 180, .state = BOSS3_STATE_ORBS},
+                                                  {.below = 200, .state = BOSS3_STATE_REPOSITION}}}}}};
+constexpr Boss3Choice k_choice_2 = {{{.band = Boss3Band::beyond_64,
                                       .chance = 70,
-                                      .ladder = {{{.below = 60, .state = 20},
-                                                  {.below = 80, .state = 23},
-                                                  {.below = 150, .state = 16},
-                                                  {.below = 200, .state = 19}}}},
+                                      .ladder = {{{.below = 100, .state = BOSS3_STATE_ORBS},
+                                                  {.below = 140, .state = BOSS3_STATE_REPOSITION},
+                                                  {.below = 200, .state = BOSS3_STATE_FAN_WALK}}}},
                                      {.band = Boss3Band::near,
                                       .chance = 60,
-                                      .ladder = {{{.below = 60, .state = 20},
-                                                  {.below = 120, .state = 23},
-                                                  {.below = 180, .state = 16},
-                                                  {.below = 200, .state = 19}}}},
+                                      .ladder = {{{.below = 90, .state = BOSS3_STATE_ORBS},
+                                                  {.below = 140, .state = BOSS3_STATE_ARM_CHARGE},
+                                                  {.below = 190, .state = BOSS3_STATE_REPOSITION},
+                                                  {.below = 200, .state = BOSS3_STATE_FAN_WALK}}}},
                                      {.band = Boss3Band::any,
                                       .chance = -1,
-                                      .ladder = {{{.below = 80, .state = 19},
-                                                  {.below = 130, .state = 16},
-                                                  {.below = 160, .state = 23},
-                                                  {.below = 200, .state = 20}}}}}};
+                                      .ladder = {{{.below = 50, .state = BOSS3_STATE_ORBS},
+                                                  {.below = 100, .state = BOSS3_STATE_REPOSITION},
+                                                  {.below = 150, .state = BOSS3_STATE_ARM_CHARGE},
+                                                  {.below = 200, .state = BOSS3_STATE_FAN_WALK}}}}}};
+constexpr Boss3Choice k_choice_3 = {{{.band = Boss3Band::beyond_64,
+                                      .chance = 70,
+                                      .ladder = {{{.below = 60, .state = BOSS3_STATE_ORBS},
+                                                  {.below = 80, .state = BOSS3_STATE_ARM_CHARGE},
+                                                  {.below = 150, .state = BOSS3_STATE_REPOSITION},
+                                                  {.below = 200, .state = BOSS3_STATE_FAN_WALK}}}},
+                                     {.band = Boss3Band::near,
+                                      .chance = 60,
+                                      .ladder = {{{.below = 60, .state = BOSS3_STATE_ORBS},
+                                                  {.below = 120, .state = BOSS3_STATE_ARM_CHARGE},
+                                                  {.below = 180, .state = BOSS3_STATE_REPOSITION},
+                                                  {.below = 200, .state = BOSS3_STATE_FAN_WALK}}}},
+                                     {.band = Boss3Band::any,
+                                      .chance = -1,
+                                      .ladder = {{{.below = 80, .state = BOSS3_STATE_FAN_WALK},
+                                                  {.below = 130, .state = BOSS3_STATE_REPOSITION},
+                                                  {.below = 160, .state = BOSS3_STATE_ARM_CHARGE},
+                                                  {.below = 200, .state = BOSS3_STATE_ORBS}}}}}};
 constexpr Boss3Choice k_choice_6 = {{{.band = Boss3Band::near,
                                       .chance = -1,
-                                      .ladder = {{{.below = 40, .state = 20},
-                                                  {.below = 80, .state = 16},
-                                                  {.below = 160, .state = 23},
-                                                  {.below = 200, .state = 19}}}},
+                                      .ladder = {{{.below = 40, .state = BOSS3_STATE_ORBS},
+                                                  {.below = 80, .state = BOSS3_STATE_REPOSITION},
+                                                  {.below = 160, .state = BOSS3_STATE_ARM_CHARGE},
+                                                  {.below = 200, .state = BOSS3_STATE_FAN_WALK}}}},
                                      {.band = Boss3Band::beyond_81,
                                       .chance = -1,
-                                      .ladder = {{{.below = 50, .state = 19},
-                                                  {.below = 100, .state = 20},
-                                                  {.below = 160, .state = 16},
-                                                  {.below = 200, .state = 17}}}},
+                                      .ladder = {{{.below = 50, .state = BOSS3_STATE_FAN_WALK},
+                                                  {.below = 100, .state = BOSS3_STATE_ORBS},
+                                                  {.below = 160, .state = BOSS3_STATE_REPOSITION},
+                                                  {.below = 200, .state = BOSS3_STATE_WATCH}}}},
                                      {.band = Boss3Band::any,
                                       .chance = -1,
-                                      .ladder = {{{.below = 60, .state = 19},
-                                                  {.below = 140, .state = 20},
-                                                  {.below = 180, .state = 23},
-                                                  {.below = 200, .state = 16}}}}}};
+                                      .ladder = {{{.below = 60, .state = BOSS3_STATE_FAN_WALK},
+                                                  {.below = 140, .state = BOSS3_STATE_ORBS},
+                                                  {.below = 180, .state = BOSS3_STATE_ARM_CHARGE},
+                                                  {.below = 200, .state = BOSS3_STATE_REPOSITION}}}}}};
 constexpr std::int32_t k_choice_span = 200;
 
-constexpr std::int32_t k_calm_swaps[] = {19, 20, 16};
-constexpr std::int32_t k_storm_swaps[] = {19, 20, 16, 23};
-constexpr std::int32_t k_counted[] = {16, 19, 20, 21, 23};
+constexpr std::int32_t k_calm_swaps[] = {BOSS3_STATE_FAN_WALK, BOSS3_STATE_ORBS, BOSS3_STATE_REPOSITION};
+constexpr std::int32_t k_storm_swaps[] = {BOSS3_STATE_FAN_WALK, BOSS3_STATE_ORBS, BOSS3_STATE_REPOSITION,
+                                          BOSS3_STATE_ARM_CHARGE};
+constexpr std::int32_t k_counted[] = {BOSS3_STATE_REPOSITION, BOSS3_STATE_FAN_WALK, BOSS3_STATE_ORBS,
+                                      BOSS3_STATE_SWEEP_WALK, BOSS3_STATE_ARM_CHARGE};
 constexpr std::int32_t k_walking_ranges[] = {4, 14};
-constexpr std::int32_t k_turn_first[] = {23, 24, 17, 16};
+constexpr std::int32_t k_turn_first[] = {BOSS3_STATE_ARM_CHARGE, BOSS3_STATE_ROCK_STORM, BOSS3_STATE_WATCH,
+                                         BOSS3_STATE_REPOSITION};
 constexpr int k_key_sweep = 'W';
 constexpr int k_key_reposition = 'Q';
 constexpr SHORT k_key_held = static_cast<SHORT>(0x8000);
@@ -212,7 +208,7 @@ void wait_rule(GoBoss3& boss)
     const std::int32_t enemies = boss3_live_enemies();
     if (boss.timer > k_wait_ticks && enemies >= 1 &&
         (enemies >= k_many_enemies || boss.state_second == BOSS3_SECOND_HIDING)) {
-        boss.state = k_seekers;
+        boss.state = BOSS3_STATE_SEEKERS;
         boss.timer = 0.0f;
     }
 }
@@ -264,7 +260,7 @@ bool phase_change_step(GoBoss3& boss)
         }
     }
     if (t > k_wake_at) {
-        boss.state = k_descend;
+        boss.state = BOSS3_STATE_DESCEND;
         boss.timer = k_wake_timer - tick_step(boss);
         for (const D3DXVECTOR3& offset : k_wake_auras)
             boss3_effect(boss, k_aura, at + offset, {.rotation = k_aura_rotation});
@@ -325,16 +321,16 @@ struct Boss3StateRow {
     bool (*step)(GoBoss3& boss); // true: the state finished this tick
 };
 constexpr Boss3StateRow k_boss3_states[] = {
-    {.state = k_seekers, .step = call_seekers},
+    {.state = BOSS3_STATE_SEEKERS, .step = call_seekers},
     {.state = BOSS3_STATE_PHASE, .step = phase_change_step},
-    {.state = k_descend, .step = descend},
-    {.state = k_reposition, .step = boss3_reposition},
-    {.state = k_watch, .step = boss3_watch},
-    {.state = k_fan_walk, .step = boss3_fan_walk},
-    {.state = k_orbs, .step = boss3_orbs},
-    {.state = k_sweep_walk, .step = boss3_sweep_walk},
-    {.state = k_turn_in, .step = turn_in},
-    {.state = k_arm_charge, .step = boss3_arm_charge},
+    {.state = BOSS3_STATE_DESCEND, .step = descend},
+    {.state = BOSS3_STATE_REPOSITION, .step = boss3_reposition},
+    {.state = BOSS3_STATE_WATCH, .step = boss3_watch},
+    {.state = BOSS3_STATE_FAN_WALK, .step = boss3_fan_walk},
+    {.state = BOSS3_STATE_ORBS, .step = boss3_orbs},
+    {.state = BOSS3_STATE_SWEEP_WALK, .step = boss3_sweep_walk},
+    {.state = BOSS3_STATE_TURN_IN, .step = turn_in},
+    {.state = BOSS3_STATE_ARM_CHARGE, .step = boss3_arm_charge},
     {.state = BOSS3_STATE_ROCK_STORM, .step = boss3_rock_storm},
     {.state = BOSS3_STATE_FACE, .step = face},
 };
@@ -373,7 +369,7 @@ std::int32_t read_choice(const Boss3Choice& choice, float distance_sq)
         for (const Boss3Rung& rung : branch.ladder)
             if (r < rung.below) return rung.state;
     }
-    return k_wait;
+    return BOSS3_STATE_WAIT;
 }
 
 void hide_arm(GoBoss3& boss)
@@ -384,22 +380,22 @@ void hide_arm(GoBoss3& boss)
 
 std::int32_t choice_tail()
 {
-    if (boss3_chance(30)) return k_fan_walk;
-    return boss3_chance(30) ? k_reposition : k_watch;
+    if (boss3_chance(30)) return BOSS3_STATE_FAN_WALK;
+    return boss3_chance(30) ? BOSS3_STATE_REPOSITION : BOSS3_STATE_WATCH;
 }
 
 std::int32_t after_charge(GoBoss3& boss, float distance_sq)
 {
     hide_arm(boss);
-    if (distance_sq < 16.0f && boss3_chance(40)) return k_arm_charge;
-    if (boss3_chance(30)) return k_orbs;
+    if (distance_sq < 16.0f && boss3_chance(40)) return BOSS3_STATE_ARM_CHARGE;
+    if (boss3_chance(30)) return BOSS3_STATE_ORBS;
     return choice_tail();
 }
 
 std::int32_t after_storm(GoBoss3& boss, float distance_sq)
 {
     hide_arm(boss);
-    if (distance_sq < 16.0f && boss3_chance(60)) return k_arm_charge;
+    if (distance_sq < 16.0f && boss3_chance(60)) return BOSS3_STATE_ARM_CHARGE;
     return choice_tail();
 }
 
@@ -407,29 +403,29 @@ std::int32_t next_by_table(GoBoss3& boss, std::int32_t ended)
 {
     const float distance_sq = boss3_hero_distance_sq(body_position(boss));
     switch (ended) {
-    case k_wait:
+    case BOSS3_STATE_WAIT:
         boss.timer = k_time_out;
-        return k_wait;
-    case k_seekers:
-        return k_wait;
-    case k_descend:
+        return BOSS3_STATE_WAIT;
+    case BOSS3_STATE_SEEKERS:
+        return BOSS3_STATE_WAIT;
+    case BOSS3_STATE_DESCEND:
         region_camera_force(CAMERA_FORCE_RATE_ONLY, k_camera_rate);
-        return k_reposition;
-    case k_reposition:
+        return BOSS3_STATE_REPOSITION;
+    case BOSS3_STATE_REPOSITION:
         return BOSS3_STATE_FACE;
-    case k_watch:
+    case BOSS3_STATE_WATCH:
         return read_choice(k_choice_1, distance_sq);
-    case k_fan_walk:
-    case k_sweep_walk:
+    case BOSS3_STATE_FAN_WALK:
+    case BOSS3_STATE_SWEEP_WALK:
         return read_choice(k_choice_2, distance_sq);
-    case k_orbs:
+    case BOSS3_STATE_ORBS:
         return read_choice(k_choice_3, distance_sq);
-    case k_turn_in: {
-        const std::int32_t resume = boss.resume_state != 0 ? boss.resume_state : k_reposition;
+    case BOSS3_STATE_TURN_IN: {
+        const std::int32_t resume = boss.resume_state != 0 ? boss.resume_state : BOSS3_STATE_REPOSITION;
         boss.resume_state = 0;
         return resume;
     }
-    case k_arm_charge:
+    case BOSS3_STATE_ARM_CHARGE:
         return after_charge(boss, distance_sq);
     case BOSS3_STATE_ROCK_STORM:
         return after_storm(boss, distance_sq);
@@ -447,12 +443,13 @@ std::int32_t by_hit_points(GoBoss3& boss, std::int32_t ended, std::int32_t next)
     const float quarter = boss.status.max_hp / 4.0f;
     const float half = boss.status.max_hp / 2.0f;
     if (hp >= quarter) {
-        if (next == k_arm_charge) next = k_calm_swaps[math_rand_mod(3)];
+        if (next == BOSS3_STATE_ARM_CHARGE) next = k_calm_swaps[math_rand_mod(3)];
     } else if (next == BOSS3_STATE_ROCK_STORM && boss3_chance(50)) {
         next = k_storm_swaps[math_rand_mod(4)];
     }
-    if (next == k_fan_walk && hp < quarter) {
-        if (ended == k_fan_walk || (ended != k_sweep_walk && boss3_chance(75))) next = k_sweep_walk;
+    if (next == BOSS3_STATE_FAN_WALK && hp < quarter) {
+        if (ended == BOSS3_STATE_FAN_WALK || (ended != BOSS3_STATE_SWEEP_WALK && boss3_chance(75)))
+            next = BOSS3_STATE_SWEEP_WALK;
     }
     if (holds(k_counted, next))
         ++boss.attack_count;
@@ -477,7 +474,7 @@ bool key_held(int key)
 void choose(GoBoss3& boss)
 {
     const std::int32_t ended = boss.state;
-    if (ended > k_seekers) boss.count = 0;
+    if (ended > BOSS3_STATE_SEEKERS) boss.count = 0;
     boss.control.move_stop_radius = 0.0f;
     boss.speed_max = boss.speed_step = 0.0f;
     boss.stage = boss.brake_ticks = 0;
@@ -486,11 +483,11 @@ void choose(GoBoss3& boss)
     std::int32_t next = by_hit_points(boss, ended, next_by_table(boss, ended));
     if (holds(k_walking_ranges, boss.body.state) && holds(k_turn_first, next)) {
         boss.resume_state = next;
-        next = k_turn_in;
+        next = BOSS3_STATE_TURN_IN;
     }
     if (g_debug_boss_keys) {
-        if (key_held(k_key_sweep)) next = k_sweep_walk;
-        if (key_held(k_key_reposition)) next = k_reposition;
+        if (key_held(k_key_sweep)) next = BOSS3_STATE_SWEEP_WALK;
+        if (key_held(k_key_reposition)) next = BOSS3_STATE_REPOSITION;
     }
     boss.state = next;
 }
@@ -647,7 +644,7 @@ void boss3_think(GoBoss& base)
         boss3_second_choose(boss, second_done);
         boss3_follow_up(boss);
         const bool timed_out =
-            boss.timer > k_time_out && boss.state != BOSS3_STATE_PHASE && boss.state != k_descend;
+            boss.timer > k_time_out && boss.state != BOSS3_STATE_PHASE && boss.state != BOSS3_STATE_DESCEND;
         if (done || timed_out) choose(boss);
     }
 }

@@ -81,7 +81,6 @@ constexpr std::int32_t k_spray = 85;
 constexpr float k_spray_scale = 1.2f;
 constexpr float k_roar_afterimage = 0.4f;
 constexpr float k_roar_afterimage_rate = -0.001f;
-constexpr std::int32_t k_roar_state = 12;
 
 // The boss tick and the defeat's clock.
 constexpr float k_tick_restart = -1.0f;
@@ -95,8 +94,6 @@ constexpr float k_fade_rate = 0.007f;
 constexpr const char* k_neck_node = "f_0008";
 constexpr const char* k_head_node = "f_0012";
 constexpr const char* k_base_node = "f_0004";
-constexpr std::int32_t k_idle_state = 0;
-constexpr std::int32_t k_reach_state = 11;
 constexpr std::int32_t k_reach_track_frame = 397;
 constexpr float k_reach_track_hp = 0.75f;
 constexpr float k_neck_turn = 0.02f;
@@ -106,8 +103,6 @@ constexpr float k_reach_head_y = 1.0f;
 constexpr float k_head_tilt = 0.3926991f;
 
 // The parts and the node walk.
-constexpr std::int32_t k_wait_state = 19;
-constexpr std::int32_t k_grab_state = 23;
 constexpr std::uint32_t k_puff_period = 12;
 constexpr std::int32_t k_puff_until = 60;
 constexpr std::int32_t k_puff = 229;
@@ -128,7 +123,7 @@ constexpr float k_shadow_span = 10.0f;
 
 bool hurt_untouchable(const GoBoss4& self)
 {
-    return self.body.state == k_wait_state || self.body.state == k_grab_state;
+    return self.body.state == BOSS4_STATE_WAIT || self.body.state == BOSS4_STATE_GRAB;
 }
 
 void burst(GoBoss4& self)
@@ -163,8 +158,8 @@ void emerge(GoBoss4& self)
     g_play_state.afterimage_alpha = k_roar_afterimage;
     g_play_state.afterimage_rate = k_roar_afterimage_rate;
     camera_set_shake(k_shake_ticks, 0.0f, k_shake_y, 0.0f);
-    self.StartState(k_roar_state);
-    self.control.anim = k_roar_state;
+    self.StartState(BOSS4_STATE_BREATH);
+    self.control.anim = BOSS4_STATE_BREATH;
 }
 
 void count_boss_tick(GoBoss4& self)
@@ -195,9 +190,10 @@ bool tracks_hero(const GoBoss4& self)
 {
     if (!g_player) return false;
     const std::int32_t state = self.body.state;
-    const bool reaching = state == k_reach_state && (boss_frame_of(self.body) < k_reach_track_frame ||
-                                                     self.status.hp > k_reach_track_hp * self.status.max_hp);
-    return reaching || (state == k_idle_state && self.control.mode == k_mode_think);
+    const bool reaching =
+        state == BOSS4_STATE_REACH && (boss_frame_of(self.body) < k_reach_track_frame ||
+                                       self.status.hp > k_reach_track_hp * self.status.max_hp);
+    return reaching || (state == BOSS4_STATE_IDLE && self.control.mode == k_mode_think);
 }
 
 // The override on the node of both models, each only where it has the node.
@@ -235,8 +231,8 @@ void turn_neck_and_head(GoBoss4& self)
         const D3DXVECTOR3 n = *head;
         if (tracked) {
             const float tz = std::min(hero.z, n.z - 1.0f);
-            const float ty = self.body.state == k_reach_state ? k_reach_head_y - n.y
-                                                              : std::min(hero.y, n.y + k_head_lift) - n.y;
+            const float ty = self.body.state == BOSS4_STATE_REACH ? k_reach_head_y - n.y
+                                                                  : std::min(hero.y, n.y + k_head_lift) - n.y;
             self.head_target = math_atan2f(ty, tz - n.z);
         } else {
             self.head_target = k_rest_head;
@@ -361,8 +357,8 @@ void boss4_advance(GoBoss& boss)
     GoBoss4& self = boss_as<GoBoss4>(boss);
     if (!self.body.instance.model) return;
     const bool shown = self.alpha > k_advance_alpha || self.defeat_timer != 0;
-    const bool moving =
-        self.control.mode == k_mode_think || self.rise > k_advance_rise || self.body.state != 0;
+    const bool moving = self.control.mode == k_mode_think || self.rise > k_advance_rise ||
+                        self.body.state != BOSS4_STATE_IDLE;
     if (shown && moving) model_anim_advance(self.body.instance, g_frame_step);
 }
 

@@ -108,8 +108,8 @@ struct Fist {
     const char* node;
     std::int32_t frame;
 };
-constexpr Fist k_fists[] = {{.state = 4, .node = "f_0148", .frame = 93},
-                            {.state = 5, .node = "f_0133", .frame = 124}};
+constexpr Fist k_fists[] = {{.state = BOSS4_STATE_FIST_RIGHT, .node = "f_0148", .frame = 93},
+                            {.state = BOSS4_STATE_FIST_LEFT, .node = "f_0133", .frame = 124}};
 
 void fist(GoBoss4& boss, const Fist& row, std::int32_t f)
 {
@@ -147,8 +147,9 @@ struct Claw {
     float knockback;
     float inner;
 };
-constexpr Claw k_claws[] = {{.state = 6, .frame = 160, .ring_frame = 168, .knockback = 3.0f, .inner = 6.3f},
-                            {.state = 7, .frame = 206, .ring_frame = 214, .knockback = 1.0f, .inner = 6.0f}};
+constexpr Claw k_claws[] = {
+    {.state = BOSS4_STATE_CLAW, .frame = 160, .ring_frame = 168, .knockback = 3.0f, .inner = 6.3f},
+    {.state = BOSS4_STATE_CLAW_WIDE, .frame = 206, .ring_frame = 214, .knockback = 1.0f, .inner = 6.0f}};
 
 void ring(GoBoss4& boss, const D3DXVECTOR3& p, float radius, float size)
 {
@@ -183,9 +184,10 @@ struct Strike {
     std::int32_t frame, ring_frame;
     float qx, qz;
 };
-constexpr Strike k_strikes[] = {{.state = 8, .frame = 228, .ring_frame = 248, .qx = 28.7f, .qz = 25.7f},
-                                {.state = 9, .frame = 279, .ring_frame = 299, .qx = 34.7f, .qz = 22.7f},
-                                {.state = 10, .frame = 330, .ring_frame = 350, .qx = 41.8f, .qz = 25.9f}};
+constexpr Strike k_strikes[] = {
+    {.state = BOSS4_STATE_STRIKE_NEAR, .frame = 228, .ring_frame = 248, .qx = 28.7f, .qz = 25.7f},
+    {.state = BOSS4_STATE_STRIKE_MIDDLE, .frame = 279, .ring_frame = 299, .qx = 34.7f, .qz = 22.7f},
+    {.state = BOSS4_STATE_STRIKE_FAR, .frame = 330, .ring_frame = 350, .qx = 41.8f, .qz = 25.9f}};
 
 void strike(GoBoss4& boss, const Strike& row, std::int32_t f)
 {
@@ -315,12 +317,17 @@ void swing(GoBoss4& boss, std::int32_t f)
 } // namespace
 
 const BossFrameEvent boss4_events[11] = {
-    {.state = 2, .frame = 34, .action = step_left},   {.state = 2, .frame = 49, .action = step_right},
-    {.state = 11, .frame = 388, .action = reach},     {.state = 12, .frame = 420, .sound = 328},
-    {.state = 12, .frame = 434, .sound = 328},        {.state = 12, .frame = 449, .sound = 328},
-    {.state = 12, .frame = 464, .sound = 328},        {.state = 13, .frame = 503, .sound = 134},
-    {.state = 20, .frame = 736, .sound = 134},        {.state = 16, .frame = 564, .action = erupted},
-    {.state = 17, .frame = 610, .action = recovered},
+    {.state = BOSS4_STATE_STEP, .frame = 34, .action = step_left},
+    {.state = BOSS4_STATE_STEP, .frame = 49, .action = step_right},
+    {.state = BOSS4_STATE_REACH, .frame = 388, .action = reach},
+    {.state = BOSS4_STATE_BREATH, .frame = 420, .sound = 328},
+    {.state = BOSS4_STATE_BREATH, .frame = 434, .sound = 328},
+    {.state = BOSS4_STATE_BREATH, .frame = 449, .sound = 328},
+    {.state = BOSS4_STATE_BREATH, .frame = 464, .sound = 328},
+    {.state = BOSS4_STATE_RIGHT_STAGGER, .frame = 503, .sound = 134},
+    {.state = BOSS4_STATE_LEFT_STAGGER, .frame = 736, .sound = 134},
+    {.state = BOSS4_STATE_ERUPTION, .frame = 564, .action = erupted},
+    {.state = BOSS4_STATE_RECOVERY, .frame = 610, .action = recovered},
 };
 
 D3DXVECTOR3 GoBoss4::RandomCentre(bool (*on_floor)(float x, float z))
@@ -345,7 +352,7 @@ void boss4_frame_events(GoBoss& boss)
         if (row.state == state) claw(self, row, f);
     for (const Strike& row : k_strikes)
         if (row.state == state) strike(self, row, f);
-    if (state == 12) breath(self, f);
-    if (state == 16) eruption(self, f);
-    if (state == 23) swing(self, f);
+    if (state == BOSS4_STATE_BREATH) breath(self, f);
+    if (state == BOSS4_STATE_ERUPTION) eruption(self, f);
+    if (state == BOSS4_STATE_GRAB) swing(self, f);
 }

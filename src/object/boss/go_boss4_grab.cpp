@@ -20,10 +20,6 @@ namespace {
 
 constexpr float k_pi = std::numbers::pi_v<float>;
 
-constexpr std::int32_t k_recovery = 17;
-constexpr std::int32_t k_wait = 19;
-constexpr std::int32_t k_swing = 23;
-
 // The grab's phases: swinging, holding the hero, carried up, falling, the return's fade.
 constexpr std::int32_t k_swinging = 0;
 constexpr std::int32_t k_holding = 1;
@@ -149,7 +145,7 @@ void carry(GoBoss4& boss)
     matrix_set_position(boss.world, k_sky);
     boss.stagger_request = 0;
     face(boss, k_carry_yaw);
-    boss.StartState(k_swing);
+    boss.StartState(BOSS4_STATE_GRAB);
     if (g_player) actor_set_position(k_shaft_top, *g_player, 0.0f);
     StatusBlock& status = g_play_state.status;
     status.mp = std::min(status.max_mp, status.mp + status.max_mp / 2.0f);
@@ -176,7 +172,7 @@ void bring_back(GoBoss4& boss)
     go_home(boss);
     follow_hero(k_return_offset_y, k_return_distance);
     region_camera_force_snap();
-    boss.StartState(k_recovery);
+    boss.StartState(BOSS4_STATE_RECOVERY);
 }
 
 void raise_level(GoBoss4& boss)
@@ -232,14 +228,14 @@ void boss4_start_grab(GoBoss4& boss)
     boss.rage = 0;
     boss.stagger_request = 0;
     boss.grab_count = 0;
-    boss.StartState(k_swing);
+    boss.StartState(BOSS4_STATE_GRAB);
 }
 
 void boss4_carry_hero(GoBoss4& boss)
 {
     if (!g_player) return;
     const auto hand = palm(boss);
-    if (boss.body.state == k_swing && boss.grab_phase == k_swinging) {
+    if (boss.body.state == BOSS4_STATE_GRAB && boss.grab_phase == k_swinging) {
         const D3DXVECTOR3 hero = hero_at();
         matrix_set_position(boss.world, D3DXVECTOR3(hero.x, matrix_position(boss.world).y, hero.z));
         if (hand) {
@@ -263,7 +259,7 @@ void boss4_swing_ended(GoBoss4& boss)
     switch (boss.grab_phase) {
     case k_falling:
         go_home(boss);
-        boss.StartState(k_wait);
+        boss.StartState(BOSS4_STATE_WAIT);
         return;
     case k_holding:
         carry(boss);
@@ -273,11 +269,11 @@ void boss4_swing_ended(GoBoss4& boss)
         boss.stagger_request = 0;
         if (boss.grab_count > 2 * boss.difficulty + 1) {
             go_home(boss);
-            boss.StartState(k_recovery);
+            boss.StartState(BOSS4_STATE_RECOVERY);
             return;
         }
         face(boss, boss.grab_count % 2 != 0 ? k_second_swing_yaw : k_first_swing_yaw);
-        boss.StartState(k_swing);
+        boss.StartState(BOSS4_STATE_GRAB);
         return;
     default:
         return;
@@ -298,7 +294,7 @@ void boss4_wait_ended(GoBoss4& boss)
         bring_back(boss);
         return;
     }
-    boss.StartState(k_wait);
+    boss.StartState(BOSS4_STATE_WAIT);
 }
 
 void boss4_sky_fall(GoBoss4& boss)

@@ -15,6 +15,30 @@ constexpr std::int32_t BOSS4_LEG_STANDING = 0;
 constexpr std::int32_t BOSS4_LEG_SWEPT = 1;     // sliding off the arena, tipping over
 constexpr std::int32_t BOSS4_LEG_BREAKING = 10; // fading out where it stood
 
+// Body 0's states; each plays the range of its number.
+constexpr std::int32_t BOSS4_STATE_IDLE = 0;
+constexpr std::int32_t BOSS4_STATE_STEP = 2; // its hands step in turn, a puff under each
+constexpr std::int32_t BOSS4_STATE_FIST_RIGHT = 4;
+constexpr std::int32_t BOSS4_STATE_FIST_LEFT = 5;
+constexpr std::int32_t BOSS4_STATE_CLAW = 6;
+constexpr std::int32_t BOSS4_STATE_CLAW_WIDE = 7;
+constexpr std::int32_t BOSS4_STATE_STRIKE_NEAR = 8;
+constexpr std::int32_t BOSS4_STATE_STRIKE_MIDDLE = 9;
+constexpr std::int32_t BOSS4_STATE_STRIKE_FAR = 10;
+constexpr std::int32_t BOSS4_STATE_REACH = 11;
+constexpr std::int32_t BOSS4_STATE_BREATH = 12; // the roar as it rises plays it too
+constexpr std::int32_t BOSS4_STATE_RIGHT_STAGGER = 13;
+constexpr std::int32_t BOSS4_STATE_RIGHT_STAGGER_MIDDLE = 14;
+constexpr std::int32_t BOSS4_STATE_RIGHT_STAGGER_LAST = 15;
+constexpr std::int32_t BOSS4_STATE_ERUPTION = 16;
+constexpr std::int32_t BOSS4_STATE_RECOVERY = 17;
+constexpr std::int32_t BOSS4_STATE_DEFEAT = 18;
+constexpr std::int32_t BOSS4_STATE_WAIT = 19; // the grab's wait at the top
+constexpr std::int32_t BOSS4_STATE_LEFT_STAGGER = 20;
+constexpr std::int32_t BOSS4_STATE_LEFT_STAGGER_MIDDLE = 21;
+constexpr std::int32_t BOSS4_STATE_LEFT_STAGGER_LAST = 22;
+constexpr std::int32_t BOSS4_STATE_GRAB = 23; // the grab's swing
+
 // A leg: its mesh's world is the spin (and, swept, the tilt) on `base`, the scaled placement.
 struct Boss4Leg {
     ObjHandle<GoMesh> mesh;

@@ -18,26 +18,6 @@ namespace {
 
 constexpr float k_pi = std::numbers::pi_v<float>;
 
-constexpr std::int32_t k_idle = 0;
-constexpr std::int32_t k_fist_right = 4;
-constexpr std::int32_t k_fist_left = 5;
-constexpr std::int32_t k_claw = 6;
-constexpr std::int32_t k_claw_wide = 7;
-constexpr std::int32_t k_strike_near = 8;
-constexpr std::int32_t k_strike_middle = 9;
-constexpr std::int32_t k_strike_far = 10;
-constexpr std::int32_t k_reach = 11;
-constexpr std::int32_t k_breath = 12;
-constexpr std::int32_t k_right_stagger = 13;
-constexpr std::int32_t k_right_stagger_last = 15;
-constexpr std::int32_t k_eruption = 16;
-constexpr std::int32_t k_recovery = 17;
-constexpr std::int32_t k_defeat = 18;
-constexpr std::int32_t k_wait = 19;
-constexpr std::int32_t k_left_stagger = 20;
-constexpr std::int32_t k_left_stagger_last = 22;
-constexpr std::int32_t k_grab = 23;
-
 constexpr const char* k_eyes_node = "f_0015";
 constexpr float k_no_distance = 999.0f;
 constexpr float k_reach_distance = 6.0f;
@@ -48,8 +28,8 @@ struct Stagger {
     std::int32_t range;
     std::int32_t started;
 };
-constexpr Stagger k_staggers[] = {{.request = 1, .range = k_right_stagger, .started = -1},
-                                  {.request = 2, .range = k_left_stagger, .started = -2}};
+constexpr Stagger k_staggers[] = {{.request = 1, .range = BOSS4_STATE_RIGHT_STAGGER, .started = -1},
+                                  {.request = 2, .range = BOSS4_STATE_LEFT_STAGGER, .started = -2}};
 constexpr std::int32_t k_stagger_threshold[] = {0, 1, 2};
 constexpr std::int32_t k_stagger_cooldown = 10;
 
@@ -59,19 +39,19 @@ struct Window {
     std::int32_t before; // the frame it must not have reached; 0: any
 };
 constexpr Window k_flinch_windows[] = {
-    {.state = k_idle, .before = 0},        {.state = k_breath, .before = 385},
-    {.state = k_fist_right, .before = 93}, {.state = k_fist_left, .before = 124},
-    {.state = k_claw, .before = 180},      {.state = k_claw_wide, .before = 226}};
+    {.state = BOSS4_STATE_IDLE, .before = 0},        {.state = BOSS4_STATE_BREATH, .before = 385},
+    {.state = BOSS4_STATE_FIST_RIGHT, .before = 93}, {.state = BOSS4_STATE_FIST_LEFT, .before = 124},
+    {.state = BOSS4_STATE_CLAW, .before = 180},      {.state = BOSS4_STATE_CLAW_WIDE, .before = 226}};
 
 // The slams turn the body toward the hero through their wind-ups.
 struct AimWindow {
     std::int32_t state;
     std::int32_t first, last;
 };
-constexpr AimWindow k_aim_windows[] = {{.state = k_claw, .first = 145, .last = 160},
-                                       {.state = k_claw_wide, .first = 191, .last = 206},
-                                       {.state = k_fist_right, .first = 80, .last = 98},
-                                       {.state = k_fist_left, .first = 111, .last = 129}};
+constexpr AimWindow k_aim_windows[] = {{.state = BOSS4_STATE_CLAW, .first = 145, .last = 160},
+                                       {.state = BOSS4_STATE_CLAW_WIDE, .first = 191, .last = 206},
+                                       {.state = BOSS4_STATE_FIST_RIGHT, .first = 80, .last = 98},
+                                       {.state = BOSS4_STATE_FIST_LEFT, .first = 111, .last = 129}};
 constexpr float k_aim_limit = k_pi / 4.0f;
 constexpr float k_turn_speed = 0.02f;
 constexpr float k_move_stop = 50.0f;
@@ -81,7 +61,10 @@ struct Follow {
     std::int32_t from, next;
 };
 constexpr Follow k_stagger_chain[] = {
-    {.from = 13, .next = 14}, {.from = 14, .next = 15}, {.from = 20, .next = 21}, {.from = 21, .next = 22}};
+    {.from = BOSS4_STATE_RIGHT_STAGGER, .next = BOSS4_STATE_RIGHT_STAGGER_MIDDLE},
+    {.from = BOSS4_STATE_RIGHT_STAGGER_MIDDLE, .next = BOSS4_STATE_RIGHT_STAGGER_LAST},
+    {.from = BOSS4_STATE_LEFT_STAGGER, .next = BOSS4_STATE_LEFT_STAGGER_MIDDLE},
+    {.from = BOSS4_STATE_LEFT_STAGGER_MIDDLE, .next = BOSS4_STATE_LEFT_STAGGER_LAST}};
 
 // The arena's bands of the hero's x between z 20 and 36, tested in order: R1-R4.
 struct Region {
@@ -109,8 +92,8 @@ bool chance(std::int32_t percent)
 
 bool staggering(std::int32_t state)
 {
-    return (state >= k_right_stagger && state <= k_right_stagger_last) ||
-           (state >= k_left_stagger && state <= k_left_stagger_last);
+    return (state >= BOSS4_STATE_RIGHT_STAGGER && state <= BOSS4_STATE_RIGHT_STAGGER_LAST) ||
+           (state >= BOSS4_STATE_LEFT_STAGGER && state <= BOSS4_STATE_LEFT_STAGGER_LAST);
 }
 
 std::optional<D3DXVECTOR3> hero_position()
@@ -144,8 +127,9 @@ void staggers(GoBoss4& boss)
     for (const Stagger& stagger : k_staggers) {
         if (boss.stagger_request != stagger.request) continue;
         const std::int32_t state = boss.body.state;
-        if ((state >= k_breath && state <= k_eruption) ||
-            (state >= k_left_stagger && state <= k_left_stagger_last) || boss.stagger_cooldown != 0)
+        if ((state >= BOSS4_STATE_BREATH && state <= BOSS4_STATE_ERUPTION) ||
+            (state >= BOSS4_STATE_LEFT_STAGGER && state <= BOSS4_STATE_LEFT_STAGGER_LAST) ||
+            boss.stagger_cooldown != 0)
             continue;
         ++boss.stagger_count;
         const std::size_t level = static_cast<std::size_t>(std::clamp(boss.difficulty, 0, 2));
@@ -173,7 +157,7 @@ void flinch(GoBoss4& boss, float distance)
     if (!boss.flinch_request || distance >= k_reach_distance ||
         !flinch_window(boss.body.state, boss_frame_of(boss.body)))
         return;
-    interrupt(boss, k_reach);
+    interrupt(boss, BOSS4_STATE_REACH);
     boss4_stop_head_effect(boss);
     boss.flinch_request = 0;
 }
@@ -181,7 +165,7 @@ void flinch(GoBoss4& boss, float distance)
 void aim(GoBoss4& boss)
 {
     const std::int32_t state = boss.body.state;
-    if (state == k_grab) return;
+    if (state == BOSS4_STATE_GRAB) return;
     const std::int32_t frame = boss_frame_of(boss.body);
     const bool winding_up =
         std::any_of(std::begin(k_aim_windows), std::end(k_aim_windows), [&](const AimWindow& w) {
@@ -236,10 +220,11 @@ std::int32_t first_phase(GoBoss4& boss)
 {
     const std::int32_t ended = boss.body.state;
     if (const auto next = chain_next(ended)) return *next;
-    if (ended == k_right_stagger_last || ended == k_left_stagger_last) return settled(boss, k_idle);
+    if (ended == BOSS4_STATE_RIGHT_STAGGER_LAST || ended == BOSS4_STATE_LEFT_STAGGER_LAST)
+        return settled(boss, BOSS4_STATE_IDLE);
     const auto hero = hero_position();
-    if (hero && hero->z > 31.0f && chance(20)) return k_breath;
-    return chance(40) ? k_reach : k_idle;
+    if (hero && hero->z > 31.0f && chance(20)) return BOSS4_STATE_BREATH;
+    return chance(40) ? BOSS4_STATE_REACH : BOSS4_STATE_IDLE;
 }
 
 // A fifty-fifty that only Normal may win.
@@ -258,22 +243,24 @@ std::int32_t by_region(GoBoss4& boss, std::int32_t legs)
     const float x = hero ? hero->x : 0.0f;
     switch (region.value_or(std::size(k_regions))) {
     case 0:
-        return k_fist_left;
+        return BOSS4_STATE_FIST_LEFT;
     case 1:
-        return k_fist_right;
+        return BOSS4_STATE_FIST_RIGHT;
     case 2:
-        if (normal_chance(boss, 60)) return x <= 30.0f ? k_strike_near : k_strike_middle;
-        return normal_chance(boss, 50) ? k_claw : k_fist_left;
+        if (normal_chance(boss, 60)) return x <= 30.0f ? BOSS4_STATE_STRIKE_NEAR : BOSS4_STATE_STRIKE_MIDDLE;
+        return normal_chance(boss, 50) ? BOSS4_STATE_CLAW : BOSS4_STATE_FIST_LEFT;
     case 3:
-        if (normal_chance(boss, 60)) return x < 38.0f ? k_strike_middle : k_strike_far;
-        return normal_chance(boss, 50) ? k_claw_wide : k_fist_right;
+        if (normal_chance(boss, 60)) return x < 38.0f ? BOSS4_STATE_STRIKE_MIDDLE : BOSS4_STATE_STRIKE_FAR;
+        return normal_chance(boss, 50) ? BOSS4_STATE_CLAW_WIDE : BOSS4_STATE_FIST_RIGHT;
     default:
         break;
     }
-    if (legs > 32) return k_breath;
-    if (hero && x > 10.0f && x < 35.0f) return normal_chance(boss, 50) ? k_claw : k_fist_left;
-    if (hero && x > 34.0f && x < 52.0f) return normal_chance(boss, 50) ? k_claw_wide : k_fist_right;
-    return k_idle;
+    if (legs > 32) return BOSS4_STATE_BREATH;
+    if (hero && x > 10.0f && x < 35.0f)
+        return normal_chance(boss, 50) ? BOSS4_STATE_CLAW : BOSS4_STATE_FIST_LEFT;
+    if (hero && x > 34.0f && x < 52.0f)
+        return normal_chance(boss, 50) ? BOSS4_STATE_CLAW_WIDE : BOSS4_STATE_FIST_RIGHT;
+    return BOSS4_STATE_IDLE;
 }
 
 // After the last range of a stagger chain: while HP stands at or above the share, a slam or the
@@ -281,9 +268,9 @@ std::int32_t by_region(GoBoss4& boss, std::int32_t legs)
 std::int32_t after_stagger(GoBoss4& boss, float share)
 {
     if (boss.status.hp >= share * boss.status.max_hp)
-        return settled(boss, chance(50) ? k_fist_right : k_breath);
+        return settled(boss, chance(50) ? BOSS4_STATE_FIST_RIGHT : BOSS4_STATE_BREATH);
     rage_draw_b(boss);
-    return k_eruption;
+    return BOSS4_STATE_ERUPTION;
 }
 
 std::int32_t second_phase_attack(GoBoss4& boss, float distance)
@@ -292,20 +279,20 @@ std::int32_t second_phase_attack(GoBoss4& boss, float distance)
     const std::int32_t legs = boss.CountLegs();
     const bool stagger = staggering(ended);
     if ((legs > 100 || (legs > 20 && chance(10))) && !stagger) {
-        if (boss.difficulty >= 1 && legs < 40 && chance(50)) return k_eruption;
-        return k_breath;
+        if (boss.difficulty >= 1 && legs < 40 && chance(50)) return BOSS4_STATE_ERUPTION;
+        return BOSS4_STATE_BREATH;
     }
     if (distance < k_reach_distance && legs <= 100 && !stagger) {
         const float x = hero_position().value_or(D3DXVECTOR3()).x;
-        if (x > 10.0f && x < 34.0f) return k_fist_left;
-        if (x > 33.0f && x < 52.0f) return k_fist_right;
+        if (x > 10.0f && x < 34.0f) return BOSS4_STATE_FIST_LEFT;
+        if (x > 33.0f && x < 52.0f) return BOSS4_STATE_FIST_RIGHT;
         return ended;
     }
-    if (ended == k_left_stagger_last) return after_stagger(boss, 2.0f / 3.0f);
-    if (ended == k_right_stagger_last) return after_stagger(boss, 0.5f);
+    if (ended == BOSS4_STATE_LEFT_STAGGER_LAST) return after_stagger(boss, 2.0f / 3.0f);
+    if (ended == BOSS4_STATE_RIGHT_STAGGER_LAST) return after_stagger(boss, 0.5f);
     if (const auto next = chain_next(ended)) return *next;
-    if (legs > 100) return k_breath;
-    if (legs > 30 && chance(10)) return k_breath;
+    if (legs > 100) return BOSS4_STATE_BREATH;
+    if (legs > 30 && chance(10)) return BOSS4_STATE_BREATH;
     return by_region(boss, legs);
 }
 
@@ -315,23 +302,24 @@ std::optional<std::int32_t> choose(GoBoss4& boss, float distance)
     const StatusBlock& status = boss.status;
     if (status.hp > 0.75f * status.max_hp) return first_phase(boss);
     switch (boss.body.state) {
-    case k_breath:
+    case BOSS4_STATE_BREATH:
         if (status.hp < status.max_hp / 4.0f || (status.hp < status.max_hp / 3.0f && chance(50))) {
             rage_draw_a(boss);
-            return k_eruption;
+            return BOSS4_STATE_ERUPTION;
         }
-        return settled(boss, status.hp < status.max_hp / 3.0f ? k_fist_left : k_fist_right);
-    case k_eruption:
+        return settled(boss,
+                       status.hp < status.max_hp / 3.0f ? BOSS4_STATE_FIST_LEFT : BOSS4_STATE_FIST_RIGHT);
+    case BOSS4_STATE_ERUPTION:
         if (boss.rage == 0 || g_play_state.status.hp < 1.0f) {
             boss.grab_count = 0;
-            return settled(boss, k_recovery);
+            return settled(boss, BOSS4_STATE_RECOVERY);
         }
         boss4_start_grab(boss);
         return std::nullopt;
-    case k_wait:
+    case BOSS4_STATE_WAIT:
         boss4_wait_ended(boss);
         return std::nullopt;
-    case k_grab:
+    case BOSS4_STATE_GRAB:
         boss4_swing_ended(boss);
         return std::nullopt;
     default:
@@ -349,9 +337,9 @@ void defeat(GoBoss4& boss)
     combat_grant_rewards(boss.status);
     boss.defeat_timer = k_defeat_first_tick;
     if (boss.models[0]) model_save_prev_pose(*boss.models[0]);
-    boss_start_range(boss, boss.body, k_defeat, true);
+    boss_start_range(boss, boss.body, BOSS4_STATE_DEFEAT, true);
     boss.event_count = 0;
-    boss.body.prev_state = k_defeat;
+    boss.body.prev_state = BOSS4_STATE_DEFEAT;
 }
 
 void whole_tick(GoBoss4& boss)

@@ -60,8 +60,6 @@ const D3DXVECTOR3 k_wall_rest(1000.0f, -1000.0f, 1000.0f);
 constexpr float k_wall_fade = 1.0f / 90.0f;
 
 // The camera.
-constexpr std::int32_t k_hold_pattern = 19;
-constexpr std::int32_t k_charge_state = 12;
 constexpr std::uint32_t k_zoom_most = 92;
 constexpr const char* k_mouth = "f_0006";
 
@@ -71,12 +69,6 @@ constexpr std::uint32_t k_rage_gap = 50;
 constexpr std::uint32_t k_rage_per_hit = 110;
 
 // Step 10.
-constexpr std::int32_t k_roar = 7;
-constexpr std::int32_t k_idle_pattern = 6;
-constexpr std::int32_t k_fade_in_state = 9;
-constexpr std::int32_t k_charge_pattern = 11;
-constexpr std::int32_t k_grab_pattern = 17;
-constexpr std::int32_t k_grab_state = 20;
 constexpr std::int32_t k_sweep_effect = 231;
 constexpr std::int32_t k_vortex_effect = 282;
 const D3DXVECTOR3 k_vortex_place(0.0f, -15.0f, 0.0f);
@@ -199,7 +191,7 @@ void battle_camera(GoBoss5& self, const D3DXVECTOR3& hero)
     BossCamera& camera = self.camera;
     const D3DXVECTOR3 at = boss5_position(self);
     const float d = flat_distance(at, hero);
-    if (self.body.state == k_charge_state && self.cam_zoom < k_zoom_most)
+    if (self.body.state == BOSS5_STATE_CHARGE && self.cam_zoom < k_zoom_most)
         ++self.cam_zoom;
     else if (self.cam_zoom > 0)
         --self.cam_zoom;
@@ -207,7 +199,7 @@ void battle_camera(GoBoss5& self, const D3DXVECTOR3& hero)
     const float zoom = static_cast<float>(self.cam_zoom);
     camera.target = (D3DXVECTOR3(camera.target) * zoom + self.cam_aim * (100.0f - zoom)) / 100.0f;
     camera.eye = {hero.x, -d / 30.0f, hero.z};
-    if (self.phase == 2) {
+    if (self.phase == BOSS5_PHASE_SECOND) {
         camera.distance = 25.0f;
         camera.pitch = (0.4f * d + 15.0f) * MATH_DEGREE;
         camera.view_angle = (0.3f * d + 35.0f) * MATH_DEGREE;
@@ -222,7 +214,7 @@ void request_camera(GoBoss5& self)
 {
     if (play_flag(GF_BOSS5_DEFEATED) == 1) return;
     if (const auto hero = boss5_hero()) {
-        if (self.pattern == k_hold_pattern)
+        if (self.pattern == BOSS5_PATTERN_HOLD)
             hold_camera(self);
         else
             battle_camera(self, *hero);
@@ -234,12 +226,12 @@ void request_camera(GoBoss5& self)
 
 void start_phase(GoBoss5& self)
 {
-    if (self.phase != 0) return;
-    self.phase = 1;
+    if (self.phase != BOSS5_PHASE_NOT_BEGUN) return;
+    self.phase = BOSS5_PHASE_FIRST;
     self.stage = self.wait_loops = self.state_tick = 0;
-    self.pattern = self.next_pattern = k_idle_pattern;
-    self.next_state = k_fade_in_state;
-    boss5_start(self, k_roar, true);
+    self.pattern = self.next_pattern = BOSS5_PATTERN_IDLE;
+    self.next_state = BOSS5_STATE_FADE_IN;
+    boss5_start(self, BOSS5_STATE_ROAR, true);
     self.anim_frozen = 0;
 }
 
@@ -254,24 +246,24 @@ void take_legs_out(GoBoss5& self)
 
 void second_phase(GoBoss5& self)
 {
-    if (self.phase != 1 || self.status.hp >= self.status.max_hp / 2.0f) return;
+    if (self.phase != BOSS5_PHASE_FIRST || self.status.hp >= self.status.max_hp / 2.0f) return;
     self.stage = self.wait_loops = self.state_tick = self.storm_tick = 0;
     boss5_stop_effect(self, BOSS5_SWEEP, k_sweep_effect);
-    self.pattern = k_idle_pattern;
-    self.next_pattern = k_charge_pattern;
-    self.next_state = k_charge_state;
-    boss5_start(self, k_roar, true);
+    self.pattern = BOSS5_PATTERN_IDLE;
+    self.next_pattern = BOSS5_PATTERN_CHARGE;
+    self.next_state = BOSS5_STATE_CHARGE;
+    boss5_start(self, BOSS5_STATE_ROAR, true);
     self.anim_frozen = 0;
     take_legs_out(self);
     boss5_stop_effect(self, BOSS5_GRAB);
     self.legs_active = 0;
-    self.phase = 2;
+    self.phase = BOSS5_PHASE_SECOND;
     self.rage = 0;
 }
 
 void turn_vortex(GoBoss5& self)
 {
-    if (self.phase != 2 || self.status.hp <= 1.0f) return;
+    if (self.phase != BOSS5_PHASE_SECOND || self.status.hp <= 1.0f) return;
     GoEffect* vortex = boss5_effect(self, BOSS5_VORTEX, k_vortex_effect);
     if (!vortex) return;
     const float s = self.effect_scale;
@@ -286,15 +278,15 @@ void rage_move(GoBoss5& self)
                     {k_rage_burst_scale, k_rage_burst_scale, k_rage_burst_scale});
     boss5_stop_effect(self, BOSS5_SWEEP, k_sweep_effect);
     self.stage = self.state_tick = 0;
-    std::int32_t state = k_roar;
-    if (self.phase == 1) {
+    std::int32_t state = BOSS5_STATE_ROAR;
+    if (self.phase == BOSS5_PHASE_FIRST) {
         self.wait_loops = 0;
-        self.pattern = self.next_pattern = k_idle_pattern;
-        self.next_state = k_fade_in_state;
+        self.pattern = self.next_pattern = BOSS5_PATTERN_IDLE;
+        self.next_state = BOSS5_STATE_FADE_IN;
     } else {
-        self.pattern = self.next_pattern = k_grab_pattern;
+        self.pattern = self.next_pattern = BOSS5_PATTERN_GRAB;
         self.wait_loops = k_grab_waits;
-        state = self.next_state = k_grab_state;
+        state = self.next_state = BOSS5_STATE_GRAB;
     }
     boss5_start(self, state, true);
     self.anim_frozen = 0;
@@ -317,13 +309,13 @@ void keep_aura(GoBoss5& self)
 
 void step_rage(GoBoss5& self)
 {
-    if (self.rage == 0 || self.phase == 0) return;
+    if (self.rage == 0 || self.phase == BOSS5_PHASE_NOT_BEGUN) return;
     if (self.rage > k_rage_limit[self.phase]) {
         rage_move(self);
         return;
     }
     keep_aura(self);
-    if (self.phase == 1 && self.tick % k_rage_decay_period == 0) --self.rage;
+    if (self.phase == BOSS5_PHASE_FIRST && self.tick % k_rage_decay_period == 0) --self.rage;
 }
 
 // Effect 277 at the boss raised by 2, turned toward the hero.
@@ -364,7 +356,7 @@ bool struck(const GoMesh* leg, const GoBoss5& self)
 void step_legs(GoBoss5& self)
 {
     if (struck(boss5_object(self, BOSS5_LEG_0), self)) {
-        if (play_flag(GF_WEAPON) == ITEM_STAR_BLADE && self.body.state != k_roar) break_legs(self);
+        if (play_flag(GF_WEAPON) == ITEM_STAR_BLADE && self.body.state != BOSS5_STATE_ROAR) break_legs(self);
         set_legs_hp(self, 1.0f);
         if (self.small_arena)
             if (GoMesh* leg = boss5_object(self, BOSS5_LEG_3)) leg->status.hp = 0.0f;
@@ -421,7 +413,7 @@ const BossPartRow boss5_parts[1] = {{.shapes = k_weak_point, .anchor = k_core_sh
 
 GoBoss5::~GoBoss5()
 {
-    if (pattern == k_hold_pattern && g_player) {
+    if (pattern == BOSS5_PATTERN_HOLD && g_player) {
         player_set_held(*g_player, false);
         actor_set_position(k_hold_release, *g_player, 0.0f);
     }

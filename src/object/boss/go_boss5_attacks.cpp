@@ -203,7 +203,7 @@ void rage_shots(GoBoss5& boss, std::uint32_t t)
         const std::int32_t m = draw(200);
         const float h = -k_pi / 2.0f - boss.yaw - k_pi - static_cast<float>(m) * k_pi / 100.0f;
         const D3DXVECTOR3 dir = unit({std::cos(h), static_cast<float>(m) * k_pi / 400.0f, std::sin(h)});
-        D3DXVECTOR3 target = boss.phase == 2 ? at + (*hero - at) * 0.8f : at + *hero * 0.4f;
+        D3DXVECTOR3 target = boss.phase == BOSS5_PHASE_SECOND ? at + (*hero - at) * 0.8f : at + *hero * 0.4f;
         target.y = hero->y / 2.0f + 3.0f + static_cast<float>(draw(3));
         ShotSpawn shot = fireball(boss, *mouth, dir, target, 0.4189f);
         shot.motion_c = 140.0f;
@@ -411,7 +411,7 @@ void grab(GoBoss5& boss, std::uint32_t t)
         sound_stop(187, 1000);
         boss.stage = boss.wait_loops = boss.state_tick = 0;
         boss.next_state = 0;
-        boss.next_pattern = boss.pattern = 13;
+        boss.next_pattern = boss.pattern = BOSS5_PATTERN_GLIDE;
         boss.anim_frozen = 0;
         boss5_start(boss, 0, true);
         return;
@@ -479,7 +479,7 @@ void hold(GoBoss5& boss, std::uint32_t t)
     boss5_release_hero(boss);
     boss.stage = boss.wait_loops = boss.state_tick = 0;
     boss.next_state = boss.next_pattern = BOSS5_NONE;
-    boss.pattern = 13;
+    boss.pattern = BOSS5_PATTERN_GLIDE;
     boss.anim_frozen = 0;
     boss5_start(boss, 0, false);
 }
@@ -489,11 +489,16 @@ struct PatternRow {
     void (*step)(GoBoss5& boss, std::uint32_t t);
 };
 constexpr PatternRow k_boss5_patterns[] = {
-    {.first = 0, .last = 0, .step = lightning},      {.first = 1, .last = 1, .step = floating_fan},
-    {.first = 2, .last = 3, .step = slowing_spread}, {.first = 5, .last = 5, .step = rage_shots},
-    {.first = 11, .last = 11, .step = charge},       {.first = 12, .last = 12, .step = leap_in},
-    {.first = 13, .last = 13, .step = glide},        {.first = 14, .last = 14, .step = dash},
-    {.first = 16, .last = 16, .step = approach_fan}, {.first = 17, .last = 17, .step = grab},
+    {.first = 0, .last = 0, .step = lightning},
+    {.first = 1, .last = 1, .step = floating_fan},
+    {.first = 2, .last = 3, .step = slowing_spread},
+    {.first = 5, .last = 5, .step = rage_shots},
+    {.first = 11, .last = 11, .step = charge},
+    {.first = 12, .last = 12, .step = leap_in},
+    {.first = BOSS5_PATTERN_GLIDE, .last = BOSS5_PATTERN_GLIDE, .step = glide},
+    {.first = 14, .last = 14, .step = dash},
+    {.first = 16, .last = 16, .step = approach_fan},
+    {.first = 17, .last = 17, .step = grab},
     {.first = 19, .last = 19, .step = hold},
 };
 
@@ -527,8 +532,8 @@ void periodic_shot(GoBoss5& boss)
 void storm(GoBoss5& boss)
 {
     const std::int32_t state = boss.body.state;
-    if (play_flag(GF_DIFFICULTY) <= 0 || boss.phase != 2 || state == 14 || state == 19 || state == 21 ||
-        state == 22)
+    if (play_flag(GF_DIFFICULTY) <= 0 || boss.phase != BOSS5_PHASE_SECOND || state == 14 || state == 19 ||
+        state == 21 || state == 22)
         return;
     if (++boss.storm_tick > 400) boss.storm_tick = 0;
     if (boss.storm_tick % 30 != 0 || boss.storm_tick >= 100) return;

@@ -8,6 +8,20 @@
 // The horned titan of the round arena: it steers the battle camera, shields its weak point with two
 // invisible leg cylinders, pushes the hero off, rages, and fights a second phase above its vortex.
 constexpr std::int32_t BOSS5_NONE = 255; // an empty queue
+// The fight's phases: not begun, the first, and the second below half HP above its vortex.
+constexpr std::uint8_t BOSS5_PHASE_NOT_BEGUN = 0;
+constexpr std::uint8_t BOSS5_PHASE_FIRST = 1;
+constexpr std::uint8_t BOSS5_PHASE_SECOND = 2;
+// The patterns and body 0's states that more than one of its files names.
+constexpr std::int32_t BOSS5_PATTERN_IDLE = 6;
+constexpr std::int32_t BOSS5_PATTERN_CHARGE = 11;
+constexpr std::int32_t BOSS5_PATTERN_GLIDE = 13;
+constexpr std::int32_t BOSS5_PATTERN_GRAB = 17;
+constexpr std::int32_t BOSS5_PATTERN_HOLD = 19; // the grabbed hero held
+constexpr std::int32_t BOSS5_STATE_ROAR = 7;
+constexpr std::int32_t BOSS5_STATE_FADE_IN = 9;
+constexpr std::int32_t BOSS5_STATE_CHARGE = 12;
+constexpr std::int32_t BOSS5_STATE_GRAB = 20;
 // Effect slots.
 constexpr std::size_t BOSS5_AURA = 3;
 constexpr std::size_t BOSS5_GRAB = 4;
@@ -56,7 +70,7 @@ public:
     float effect_scale = 0.0f; // of the second phase's vortex
     std::int32_t leg_cooldown = 0;
     std::uint8_t legs_active = 0; // the leg cylinders are in play and shield the weak point
-    std::uint8_t phase = 0;       // 0 not begun, 1, 2
+    std::uint8_t phase = BOSS5_PHASE_NOT_BEGUN;
     std::uint8_t small_arena = 0;
     std::uint8_t defeat_begun = 0;
     D3DXVECTOR3 push{}; // moves the hero each tick, fading

@@ -19,7 +19,6 @@ namespace {
 
 constexpr float k_pi = std::numbers::pi_v<float>;
 constexpr std::int32_t k_volume = 1024;
-constexpr std::int32_t k_idle_pattern = 6;
 constexpr float k_small_arena_floor = 2.0f;
 
 // The roar.
@@ -100,7 +99,7 @@ void roar_cry(GoBoss5& boss)
 {
     const float floor = boss.small_arena ? k_small_arena_floor : 0.0f;
     boss.effects[BOSS5_GROUND] = ObjHandle<GoEffect>(boss5_spawn(boss, k_ring, {0.0f, floor + 0.2f, 0.0f}, 0.0f, 1.0f));
-    if (boss.phase == 2) {
+    if (boss.phase == BOSS5_PHASE_SECOND) {
         boss.effects[BOSS5_VORTEX] = ObjHandle<GoEffect>(boss5_spawn(boss, k_vortex, {}, 0.0f, 1.0f));
     } else {
         for (const std::size_t slot : {BOSS5_LEG_0, BOSS5_LEG_3})
@@ -123,7 +122,7 @@ void roar(GoBoss5& boss, std::int32_t f)
     boss.rage = 0;
     if (event_at(boss, f, 113, 0)) boss5_flash(0.5f);
     if (event_at(boss, f, 115, 1)) roar_cry(boss);
-    if (f >= 115 && boss.phase == 2 && boss.effect_scale < k_vortex_scale_full) {
+    if (f >= 115 && boss.phase == BOSS5_PHASE_SECOND && boss.effect_scale < k_vortex_scale_full) {
         boss.effect_scale += k_vortex_scale_step;
         const D3DXVECTOR3 under = boss_at(boss, k_vortex_depth);
         place_scaled(boss5_effect(boss, BOSS5_GROUND, k_ring), under, boss.effect_scale);
@@ -133,10 +132,10 @@ void roar(GoBoss5& boss, std::int32_t f)
         const D3DXVECTOR3 hero = matrix_position(g_player->world);
         if (D3DXVec3Length(&hero) < k_arena_reach) g_player->push_velocity += *toward_hero(boss, false) * k_roar_pull;
     }
-    if (f > 130 && boss.phase == 2 && boss.effect_scale >= k_vortex_scale_full) {
+    if (f > 130 && boss.phase == BOSS5_PHASE_SECOND && boss.effect_scale >= k_vortex_scale_full) {
         boss5_stop_effect(boss, BOSS5_GROUND);
         boss.stage = boss.wait_loops = boss.state_tick = 0;
-        boss.pattern = k_idle_pattern;
+        boss.pattern = BOSS5_PATTERN_IDLE;
         boss5_start(boss, 9, true);
         boss.anim_frozen = 0;
     }
@@ -205,7 +204,7 @@ void stagger(GoBoss5& boss, std::int32_t f)
     sound_play(k_defeat_sound, k_volume);
     boss.wait_loops = boss.state_tick = 0;
     boss.anim_frozen = 0;
-    boss.next_pattern = boss.pattern = k_idle_pattern;
+    boss.next_pattern = boss.pattern = BOSS5_PATTERN_IDLE;
     boss.next_state = k_collapse;
     boss5_start(boss, k_collapse, false);
     model_anim_advance(boss.body.instance, 1.0f);
@@ -230,7 +229,7 @@ void collapse(GoBoss5& boss, std::int32_t f)
     }
     if (event_at(boss, f, 670, 0)) {
         sound_stop(195, 1000);
-        boss.next_pattern = k_idle_pattern;
+        boss.next_pattern = BOSS5_PATTERN_IDLE;
         boss.next_state = k_lying;
     }
     pull_hero(boss);

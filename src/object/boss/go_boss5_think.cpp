@@ -15,8 +15,6 @@ namespace {
 
 constexpr std::int32_t k_defeat_state = 14;
 constexpr std::int32_t k_defeat_next = 21;
-constexpr std::int32_t k_idle_pattern = 6;
-constexpr std::int32_t k_hold_pattern = 19;
 constexpr std::int32_t k_rage_pattern = 5;
 constexpr std::int32_t k_sweep_effect = 231;
 constexpr std::int32_t k_defeat_stopped_sounds[] = {196, 195, 187};
@@ -77,7 +75,7 @@ constexpr Boss5Pick k_boss5_picks[] = {
      .next_state = 0,
      .wait_loops = 2},                                                // PICK_LONG_LIGHTNING
     {.pattern = 11, .state = 12},                                     // PICK_CHARGE
-    {.pattern = 13, .state = 0},                                      // PICK_GLIDE
+    {.pattern = BOSS5_PATTERN_GLIDE, .state = 0},                     // PICK_GLIDE
     {.pattern = 12, .state = 13},                                     // PICK_LEAP
     {.pattern = 16, .state = 10, .next_pattern = 6, .next_state = 0}, // PICK_APPROACH_FAN
 };
@@ -103,12 +101,13 @@ Boss5PickRow choose_second_phase(const GoBoss5& boss, std::int32_t r, float d)
 {
     const auto r2 = [&](std::int32_t pattern) { return boss.pattern == pattern ? r % 2 : r % 3; };
     if (d > k_far_phase2) {
-        const std::int32_t k = r2(13);
+        const std::int32_t k = r2(BOSS5_PATTERN_GLIDE);
         if (k == 1) return PICK_CHARGE;
         return k == 0 && boss.pattern != 0 ? PICK_LONG_LIGHTNING : PICK_DASH_THEN_LEAP;
     }
     const D3DXVECTOR3 at = boss5_position(boss);
-    if (D3DXVec3Length(&at) > k_arena_reach) return boss.pattern == 13 ? PICK_CHARGE : PICK_GLIDE;
+    if (D3DXVec3Length(&at) > k_arena_reach)
+        return boss.pattern == BOSS5_PATTERN_GLIDE ? PICK_CHARGE : PICK_GLIDE;
     if (boss.pattern != k_rage_pattern && boss.rage != 0 && math_rand_mod(k_draw_span) % 3 == 0)
         return PICK_RAGE_SHOTS;
     constexpr Boss5PickRow near[] = {PICK_LEAP, PICK_APPROACH_FAN, PICK_GLIDE};
@@ -119,8 +118,8 @@ Boss5PickRow choose_second_phase(const GoBoss5& boss, std::int32_t r, float d)
 
 void boss5_choose(GoBoss5& boss, std::int32_t r, float d)
 {
-    const Boss5Pick& pick =
-        k_boss5_picks[boss.phase == 2 ? choose_second_phase(boss, r, d) : choose_first_phase(boss, r, d)];
+    const Boss5Pick& pick = k_boss5_picks[boss.phase == BOSS5_PHASE_SECOND ? choose_second_phase(boss, r, d)
+                                                                           : choose_first_phase(boss, r, d)];
     boss.pattern = pick.pattern;
     boss.body.state = pick.state;
     boss.next_pattern = pick.next_pattern;
@@ -130,10 +129,10 @@ void boss5_choose(GoBoss5& boss, std::int32_t r, float d)
 
 void boss5_start_defeat(GoBoss5& boss)
 {
-    if (boss.pattern == k_hold_pattern) boss5_release_hero(boss);
+    if (boss.pattern == BOSS5_PATTERN_HOLD) boss5_release_hero(boss);
     for (const std::int32_t sound : k_defeat_stopped_sounds)
         sound_stop(sound, k_sound_fade_ms);
-    boss.pattern = boss.next_pattern = k_idle_pattern;
+    boss.pattern = boss.next_pattern = BOSS5_PATTERN_IDLE;
     boss.next_state = k_defeat_next;
     boss5_stop_effect(boss, BOSS5_VORTEX);
     boss5_stop_effect(boss, BOSS5_SWEEP, k_sweep_effect);

@@ -218,7 +218,8 @@ void vent_glows(GoBoss& boss, BossBody& body)
 void weak_point_bared(GoBoss& boss, BossBody&)
 {
     GoBoss7& self = boss_as<GoBoss7>(boss);
-    if (self.phase == 2) boss7_set_resist(self, BOSS7_CORE_PART, BOSS7_CORE_PART, {1.0f, 1.0f, 1.0f, 0.0f});
+    if (self.phase == BOSS7_PHASE_FINAL)
+        boss7_set_resist(self, BOSS7_CORE_PART, BOSS7_CORE_PART, {1.0f, 1.0f, 1.0f, 0.0f});
 }
 
 void crest_renewed(GoBoss& boss, BossBody& body)
@@ -338,7 +339,7 @@ void ice_bolts(GoBoss& boss, BossBody& body)
         D3DXVECTOR3 spot;
     };
     const Tip tips[] = {{"f_0010", {-5.2f, 0.0f, 8.0f}}, {"f_0014", {5.2f, 0.0f, 2.1f}}};
-    const bool at_hero = boss_as<GoBoss7>(boss).phase == 0;
+    const bool at_hero = boss_as<GoBoss7>(boss).phase == BOSS7_PHASE_FIRST;
     for (const Tip& tip : tips) {
         const auto from = boss7_node_of(body.instance.model, tip.node);
         if (!from || (at_hero && !g_player)) continue;

@@ -60,7 +60,7 @@ void return_home(GoBoss7& boss)
     if (boss.state_timer > 60) {
         boss.MoveMainBodyTo(0, 1.0f);
         boss.MoveSideFrameTo(3);
-        boss.sub_state = 1;
+        boss.sub_state = BOSS7_FINAL_ATTACKS;
         boss.state_timer = 0;
         boss.drain = 0;
     }
@@ -156,7 +156,7 @@ void grab(GoBoss7& boss)
     boss.shared.effect_slots[BOSS7_TRAP_SLOT] = {};
     boss.grab_position = actor_position(*g_player);
     region_camera_force(4, 0.05f);
-    boss.sub_state = 2;
+    boss.sub_state = BOSS7_FINAL_HELD;
     boss.drain = boss.second_timer = 0;
     ball_called_off(boss);
 }
@@ -245,7 +245,7 @@ void released(GoBoss7& boss)
 void grab_over(GoBoss7& boss)
 {
     fade_flash(FADE_WHITE, 1.0f, 0.0f, 1.0f / 120.0f);
-    boss.sub_state = 1;
+    boss.sub_state = BOSS7_FINAL_ATTACKS;
     boss.second_timer = boss.state_timer = 0;
     if (g_player)
         g_player->script.RequestAction(hero_hp() >= 1.0f ? ACTOR_ACTION_DOWN : ACTOR_ACTION_DEFEAT, false);
@@ -297,13 +297,13 @@ void boss7_final_phase(GoBoss7& boss)
     boss.DrainMagic();
     boss.state_timer = timer;
     switch (boss.sub_state) {
-    case 0:
+    case BOSS7_FINAL_RETURN:
         return_home(boss);
         break;
-    case 1:
+    case BOSS7_FINAL_ATTACKS:
         final_attacks(boss);
         break;
-    case 2:
+    case BOSS7_FINAL_HELD:
         held_in_the_dark(boss);
         break;
     default:

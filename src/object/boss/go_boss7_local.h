@@ -52,7 +52,13 @@ enum Boss7HandRange : std::int32_t {
     BOSS7_HANDS_RISE_TO_AIM = 3,
     BOSS7_HANDS_AIM = 4,
     BOSS7_HANDS_FIRST_STRIKE = 5,
-    BOSS7_HANDS_LAST_STRIKE = 10,
+    // The aimed strikes: right where the hero stands on body 0's +x side, far from 7 along x.
+    BOSS7_HANDS_STRIKE_NEAR_RIGHT = 6,
+    BOSS7_HANDS_STRIKE_NEAR_LEFT = 7,
+    BOSS7_HANDS_STRIKE_FAR_RIGHT = 8,
+    BOSS7_HANDS_STRIKE_FAR_LEFT = 9,
+    BOSS7_HANDS_STRIKE_MIDDLE = 10,
+    BOSS7_HANDS_LAST_STRIKE = BOSS7_HANDS_STRIKE_MIDDLE,
     BOSS7_HANDS_RETURN = 11,
     BOSS7_HANDS_DOUBLE_SLAM = 12,
     BOSS7_HANDS_FOLD = 13,
@@ -65,6 +71,22 @@ enum Boss7HandRange : std::int32_t {
     BOSS7_HANDS_RECOIL = 24,
     BOSS7_HANDS_POUNDING = 25,
 };
+
+// The think's phases and each one's sub-states.
+constexpr std::uint32_t BOSS7_PHASE_FIRST = 0; // the hover and the hands' volleys and strikes
+constexpr std::uint32_t BOSS7_PHASE_SECOND = 1;
+constexpr std::uint32_t BOSS7_PHASE_FINAL = 2;
+constexpr std::uint32_t BOSS7_FIRST_HOVER = 0;
+constexpr std::uint32_t BOSS7_FIRST_STRUCK = 1; // struck, sunk low while its hands strike
+constexpr std::uint32_t BOSS7_SECOND_WITHDRAW = 0;
+constexpr std::uint32_t BOSS7_SECOND_ONSLAUGHT = 1;
+constexpr std::uint32_t BOSS7_SECOND_ATTACK = 2; // until it is hurt enough
+constexpr std::uint32_t BOSS7_SECOND_APPROACH = 3;
+constexpr std::uint32_t BOSS7_SECOND_SLAM = 4;
+constexpr std::uint32_t BOSS7_SECOND_RISE_BACK = 5;
+constexpr std::uint32_t BOSS7_FINAL_RETURN = 0;
+constexpr std::uint32_t BOSS7_FINAL_ATTACKS = 1;
+constexpr std::uint32_t BOSS7_FINAL_HELD = 2; // the hero grabbed and held in the dark
 
 // What the difficulty changes in its think (Normal, Hard, Nightmare).
 struct Boss7Difficulty {
@@ -208,7 +230,7 @@ public:
     // The hands fold (range 13) or rest (range 0), each unless it plays it already.
     void FoldSideBodies();
     void ResetSideBodies();
-    // The aimed strike by the hero's offset along x from body 0; 10 without a hero.
+    // The aimed strike by the hero's offset along x from body 0; the middle one without a hero.
     std::int32_t PickAimAnimation() const;
     // What each body plays once its range has ended.
     void ChainAnimations();

@@ -212,8 +212,8 @@ void enter_phase1(GoBoss7& boss)
     boss.ResetSideBodies();
     start_body(boss, BOSS7_BODY_VENTS, true);
     boss.StartSides(BOSS7_HANDS_REST);
-    boss.phase = 1;
-    boss.sub_state = 0;
+    boss.phase = BOSS7_PHASE_SECOND;
+    boss.sub_state = BOSS7_SECOND_WITHDRAW;
     boss.state_timer = 0;
     boss_stop_effect(boss.shared.effect_slots[BOSS7_CREST_SLOT]);
     boss.side_mover = mover_to(k_gather_hands, boss7_position(boss));
@@ -247,7 +247,7 @@ void phase0_hover(GoBoss7& boss)
     if (boss.body.state == BOSS7_BODY_GLOW_HOVER && boss.PartHit()) {
         start_body(boss, BOSS7_BODY_STRUCK, true);
         boss.StartSides(BOSS7_HANDS_RECOIL);
-        boss.sub_state = 1;
+        boss.sub_state = BOSS7_FIRST_STRUCK;
         if (boss.main_mover_index != k_low_point) {
             boss.MoveMainBodyTo(k_low_point, k_mover_slow);
             boss.MoveSideFrameTo(k_home);
@@ -269,7 +269,7 @@ void phase0_struck(GoBoss7& boss)
     boss.AimMainBody(1, k_aim_struck);
     boss.AimSideFrame(1, k_aim_struck);
     if (below_two_thirds(boss)) {
-        boss.sub_state = 0;
+        boss.sub_state = BOSS7_FIRST_HOVER;
         return;
     }
     if (boss.PartHit() && boss.body.state != BOSS7_BODY_VENTS && boss.body.state != BOSS7_BODY_FLINCH) {
@@ -286,7 +286,7 @@ void phase0_struck(GoBoss7& boss)
     if (!sides_play(boss, BOSS7_HANDS_AIM)) return;
     if (boss.volleys[0] >= k_volleys || boss.volleys[1] >= k_volleys) {
         boss.FoldSideBodies();
-        boss.sub_state = 0;
+        boss.sub_state = BOSS7_FIRST_HOVER;
         return;
     }
     if (!chance(k_side_chance)) return;
@@ -320,7 +320,7 @@ void withdraw(GoBoss7& boss)
     boss.hp_floor = 0;
     boss7_set_resist(boss, BOSS7_FIRST_HAND_PART, BOSS7_LAST_HAND_PART, k_hands_open);
     boss.state_timer = 0;
-    boss.sub_state = 1;
+    boss.sub_state = BOSS7_SECOND_ONSLAUGHT;
 }
 
 void onslaught(GoBoss7& boss)
@@ -337,7 +337,7 @@ void onslaught(GoBoss7& boss)
     if (boss.state_timer > k_onslaught_ticks) {
         boss.StartSides(BOSS7_HANDS_THROW);
         boss.MoveMainBodyTo(k_home, 1.0f);
-        boss.sub_state = 2;
+        boss.sub_state = BOSS7_SECOND_ATTACK;
         boss.state_timer = 0;
         boss7_set_resist(boss, BOSS7_FIRST_HAND_PART, BOSS7_LAST_HAND_PART, k_none);
     }
@@ -385,7 +385,7 @@ void attack_until_hurt(GoBoss7& boss)
         if (sides_play(boss, BOSS7_HANDS_REST) && chance(k_side_chance)) phase1_side_attack(boss);
         return;
     }
-    boss.sub_state = 3;
+    boss.sub_state = BOSS7_SECOND_APPROACH;
     boss.drain = 0;
     boss.FoldSideBodies();
     boss.StartSides(BOSS7_HANDS_SINK);
@@ -422,7 +422,7 @@ void fade_and_approach(GoBoss7& boss)
     if (boss.main_mover.stop_radius != 0.0f && boss.second_timer <= k_approach_wait) return;
     start_body(boss, BOSS7_BODY_SLAM, true);
     boss.main_mover = mover_to(k_dive, at + k_dive_shift);
-    boss.sub_state = 4;
+    boss.sub_state = BOSS7_SECOND_SLAM;
     boss.state_timer = 0;
     boss.second_timer = 0;
 }
@@ -447,35 +447,35 @@ void slam_window(GoBoss7& boss)
         return;
     }
     start_body(boss, BOSS7_BODY_RISE_BACK, true);
-    boss.sub_state = 5;
+    boss.sub_state = BOSS7_SECOND_RISE_BACK;
 }
 
 void phase1(GoBoss7& boss)
 {
     boss.DrainMagic();
-    if (boss.sub_state <= 2) {
+    if (boss.sub_state <= BOSS7_SECOND_ATTACK) {
         boss.AimMainBody(1, k_aim_phase1);
         boss.AimSideFrame(1, k_aim_phase1);
     }
     switch (boss.sub_state) {
-    case 0:
+    case BOSS7_SECOND_WITHDRAW:
         withdraw(boss);
         return;
-    case 1:
+    case BOSS7_SECOND_ONSLAUGHT:
         onslaught(boss);
         return;
-    case 2:
+    case BOSS7_SECOND_ATTACK:
         attack_until_hurt(boss);
         return;
-    case 3:
+    case BOSS7_SECOND_APPROACH:
         fade_and_approach(boss);
         return;
-    case 4:
+    case BOSS7_SECOND_SLAM:
         slam_window(boss);
         return;
     default:
         boss.state_timer = 0;
-        boss.sub_state = 0;
+        boss.sub_state = BOSS7_SECOND_WITHDRAW;
         boss.StartSides(BOSS7_HANDS_REST);
     }
 }
@@ -664,13 +664,13 @@ void GoBoss7::Think()
         if (status.hp < 1.0f) {
             boss7_defeat(*this);
         } else if (battle) {
-            if (phase == 0 && sub_state == 0)
+            if (phase == BOSS7_PHASE_FIRST && sub_state == BOSS7_FIRST_HOVER)
                 phase0_hover(*this);
-            else if (phase == 0)
+            else if (phase == BOSS7_PHASE_FIRST)
                 phase0_struck(*this);
-            else if (phase == 1)
+            else if (phase == BOSS7_PHASE_SECOND)
                 phase1(*this);
-            else if (phase == 2)
+            else if (phase == BOSS7_PHASE_FINAL)
                 boss7_final_phase(*this);
             ChainAnimations();
         }
@@ -718,8 +718,8 @@ void GoBoss7::MoveSideFrameTo(std::uint32_t index)
 void GoBoss7::EnterFinalPhase()
 {
     if (body.state != BOSS7_BODY_HOVER) start_body(*this, BOSS7_BODY_HOVER, true);
-    phase = 2;
-    sub_state = 0;
+    phase = BOSS7_PHASE_FINAL;
+    sub_state = BOSS7_FINAL_RETURN;
     state_timer = 0;
     second_timer = 0;
     hp_floor = 1;
@@ -742,13 +742,13 @@ void GoBoss7::ResetSideBodies()
 
 std::int32_t GoBoss7::PickAimAnimation() const
 {
-    if (!g_player) return 10;
+    if (!g_player) return BOSS7_HANDS_STRIKE_MIDDLE;
     const float d = matrix_position(g_player->world).x - boss7_position(*this).x;
-    if (d >= 7.0f) return 8;
-    if (d > 3.5f) return 6;
-    if (d <= -7.0f) return 9;
-    if (d < -3.5f) return 7;
-    return 10;
+    if (d >= 7.0f) return BOSS7_HANDS_STRIKE_FAR_RIGHT;
+    if (d > 3.5f) return BOSS7_HANDS_STRIKE_NEAR_RIGHT;
+    if (d <= -7.0f) return BOSS7_HANDS_STRIKE_FAR_LEFT;
+    if (d < -3.5f) return BOSS7_HANDS_STRIKE_NEAR_LEFT;
+    return BOSS7_HANDS_STRIKE_MIDDLE;
 }
 
 void GoBoss7::ChainAnimations()

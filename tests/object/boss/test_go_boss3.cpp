@@ -215,8 +215,10 @@ TEST_F(GoBoss3Test, BodyZeroAdvancesOnceBeforeThePhaseChangeAndNotWhenFaint)
         std::uint8_t advanced_once;
         float advance; // over two steps of 0.25
     };
-    const Case cases[] = {{0, 1.0f, 0, 0.25f}, {0, 1.0f, 1, 0.0f},  {13, 1.0f, 0, 0.25f}, {14, 1.0f, 1, 0.5f},
-                          {26, 1.0f, 1, 0.5f}, {26, 0.2f, 1, 0.0f}, {0, 0.2f, 0, 0.0f}};
+    const Case cases[] = {{BOSS3_STATE_WAIT, 1.0f, 0, 0.25f},    {BOSS3_STATE_WAIT, 1.0f, 1, 0.0f},
+                          {BOSS3_STATE_SEEKERS, 1.0f, 0, 0.25f}, {BOSS3_STATE_PHASE, 1.0f, 1, 0.5f},
+                          {BOSS3_STATE_FACE, 1.0f, 1, 0.5f},     {BOSS3_STATE_FACE, 0.2f, 1, 0.0f},
+                          {BOSS3_STATE_WAIT, 0.2f, 0, 0.0f}};
     GoBoss3& boss = make();
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.state) + " " + std::to_string(c.alpha));
@@ -329,7 +331,7 @@ TEST_F(GoBoss3Test, DamageIsSummedThenHalvesOrFellsTheBoss)
         std::int32_t state;
         float hp_after; // share
     };
-    const Case cases[] = {{"above half", 1.0f, {100.0f, 100.0f}, 0, -1.0f},
+    const Case cases[] = {{"above half", 1.0f, {100.0f, 100.0f}, BOSS3_STATE_WAIT, -1.0f},
                           {"to half", 0.52f, {0.02f, 0.02f}, BOSS3_STATE_PHASE, 0.5f},
                           {"below half", 0.55f, {0.1f, 0.1f}, BOSS3_STATE_PHASE, 0.5f},
                           {"below 1", 0.55f, {0.3f, 0.3f}, BOSS3_STATE_DEFEAT, 0.0f}};
@@ -395,22 +397,24 @@ TEST_F(GoBoss3Test, TheWaitTurnsToTheSeekersByChance)
         bool lucky;
         std::int32_t state;
     };
-    const Case cases[] = {
-        {241.0f, 2, true, 13}, {241.0f, 2, false, 0}, {240.0f, 2, true, 0}, {241.0f, 1, true, 0}};
+    const Case cases[] = {{241.0f, 2, true, BOSS3_STATE_SEEKERS},
+                          {241.0f, 2, false, BOSS3_STATE_WAIT},
+                          {240.0f, 2, true, BOSS3_STATE_WAIT},
+                          {241.0f, 1, true, BOSS3_STATE_WAIT}};
     GoBoss3& boss = make();
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.timer) + " " + std::to_string(c.actors) + " " +
                      std::to_string(c.lucky));
         clear_actors();
         fill_actors(c.actors);
-        boss.state = 0;
+        boss.state = BOSS3_STATE_WAIT;
         boss.timer = c.timer;
         rand_arrange(first_value(c.lucky ? +[](std::int32_t v) { return v % 100 < 20; }
                                          : +[](std::int32_t v) { return v % 100 >= 20; }),
                      1);
         hook(hooks().after_damage, boss);
         EXPECT_EQ(boss.state, c.state);
-        if (c.state == 13) {
+        if (c.state == BOSS3_STATE_SEEKERS) {
             EXPECT_EQ(boss.timer, 0.0f);
         }
     }
@@ -620,13 +624,13 @@ TEST_F(GoBoss3Test, TheItemAndEachBodysShadowInTheirStates)
         EXPECT_EQ(boss_items(boss, alpha == 1.0f ? 6 : RQ_ROW_MESHES).size(), 1u);
         return draws_into(boss.render_texture.surface);
     };
-    const std::size_t main = shadow_draws(15, 0, 0.5f);
-    const std::size_t second = shadow_draws(14, 1, 1.0f);
+    const std::size_t main = shadow_draws(BOSS3_STATE_DESCEND, 0, 0.5f);
+    const std::size_t second = shadow_draws(BOSS3_STATE_PHASE, 1, 1.0f);
     EXPECT_GT(main, 0u);
     EXPECT_GT(second, 0u);
-    EXPECT_EQ(shadow_draws(15, 1, 1.0f), main + second);
-    EXPECT_EQ(shadow_draws(0, 0, 1.0f), 0u);
-    EXPECT_EQ(shadow_draws(26, 1, 0.005f), second) << "too faint for body 0's";
+    EXPECT_EQ(shadow_draws(BOSS3_STATE_DESCEND, 1, 1.0f), main + second);
+    EXPECT_EQ(shadow_draws(BOSS3_STATE_WAIT, 0, 1.0f), 0u);
+    EXPECT_EQ(shadow_draws(BOSS3_STATE_FACE, 1, 0.005f), second) << "too faint for body 0's";
     view_from(k_home + D3DXVECTOR3(0.0f, 0.0f, -3000.0f), k_home + D3DXVECTOR3(0.0f, 0.0f, -6000.0f));
     queue_step(boss);
     EXPECT_TRUE(boss_items(boss, 6).empty()) << "behind the camera";
@@ -638,7 +642,7 @@ TEST_F(GoBoss3Test, WithoutARenderTargetTheShadowsAreBlobs)
 {
     g_render_texture_options = RenderTextureOptions{false, false};
     GoBoss3& boss = make();
-    boss.state = 15;
+    boss.state = BOSS3_STATE_DESCEND;
     boss.second_on_floor = 1;
     queue_step(boss);
     EXPECT_FALSE(batch_vertices(3).empty());
@@ -863,12 +867,16 @@ TEST_F(GoBoss3Test, TheWaitRuleCallsTheSeekersAmongManyEnemies)
         std::int32_t state_second;
         std::int32_t state;
     };
-    const Case cases[] = {{0, 8, 0}, {1, 8, 13}, {5, 7, 0}, {6, 7, 13}, {1, 7, 0}};
+    const Case cases[] = {{0, 8, BOSS3_STATE_WAIT},
+                          {1, 8, BOSS3_STATE_SEEKERS},
+                          {5, 7, BOSS3_STATE_WAIT},
+                          {6, 7, BOSS3_STATE_SEEKERS},
+                          {1, 7, BOSS3_STATE_WAIT}};
     GoBoss3& boss = make();
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.enemies) + " " + std::to_string(c.state_second));
         play_flag(GF_LIVE_ENEMIES) = c.enemies;
-        boss.state = 0;
+        boss.state = BOSS3_STATE_WAIT;
         boss.state_second = c.state_second;
         boss.timer = 271.0f;
         think(boss);
@@ -884,7 +892,7 @@ TEST_F(GoBoss3Test, TheSeekersLeaveTheBackWithTheirCall)
     play_flag(GF_LIVE_ENEMIES) = 20;
     GoBoss3& boss = make();
     take_sounds();
-    boss.state = 13;
+    boss.state = BOSS3_STATE_SEEKERS;
     boss.timer = 0.0f;
     think(boss);
     std::int32_t ribbons = 0;
@@ -893,7 +901,7 @@ TEST_F(GoBoss3Test, TheSeekersLeaveTheBackWithTheirCall)
     EXPECT_EQ(effects_of(132).size(), 1u);
     const std::vector<std::int32_t> sounds = take_sounds();
     EXPECT_NE(std::find(sounds.begin(), sounds.end(), 139), sounds.end());
-    EXPECT_EQ(boss.state, 0);
+    EXPECT_EQ(boss.state, BOSS3_STATE_WAIT);
 }
 
 // The call sends one seeker for every six enemies about on Normal, five on Hard and four on
@@ -912,7 +920,7 @@ TEST_F(GoBoss3Test, TheSeekersCountFollowsTheEnemiesByDifficulty)
         SCOPED_TRACE(std::to_string(c.difficulty) + " " + std::to_string(c.enemies));
         play_flag(GF_DIFFICULTY) = c.difficulty;
         play_flag(GF_LIVE_ENEMIES) = c.enemies;
-        boss.state = 13;
+        boss.state = BOSS3_STATE_SEEKERS;
         boss.timer = 0.0f;
         think(boss);
         std::int32_t ribbons = 0;
@@ -962,16 +970,16 @@ TEST_F(GoBoss3Test, ThePhaseChangeRunsItsTimelineAndTheDescentReleasesTheCamera)
     EXPECT_EQ(effects_of(138).size(), 1u);
     EXPECT_EQ(shake().ticks, 10);
     run_to(1000.0f);
-    EXPECT_EQ(boss.state, 15);
+    EXPECT_EQ(boss.state, BOSS3_STATE_DESCEND);
     EXPECT_EQ(effects_of(138).size(), 6u);
     EXPECT_EQ(heard.size(), 2u);
 
     think(boss);
-    EXPECT_EQ(boss.state, 16) << "on the floor already";
+    EXPECT_EQ(boss.state, BOSS3_STATE_REPOSITION) << "on the floor already";
     EXPECT_EQ(g_region_camera.forced_index, CAMERA_FORCE_RATE_ONLY);
     EXPECT_EQ(boss.attack_count, 1);
     think(boss);
-    EXPECT_EQ(boss.state, 16) << "the reposition sets out";
+    EXPECT_EQ(boss.state, BOSS3_STATE_REPOSITION) << "the reposition sets out";
     EXPECT_EQ(boss.body.state, 6);
 }
 
@@ -981,27 +989,27 @@ TEST_F(GoBoss3Test, TheTurnInResumesAndTheFacingTurnEndsFacing)
 {
     GoBoss3& boss = make();
     hero_at({0.0f, 0.0f, -10.0f});
-    boss.state = 22;
-    boss.resume_state = 20;
+    boss.state = BOSS3_STATE_TURN_IN;
+    boss.resume_state = BOSS3_STATE_ORBS;
     boss.timer = 0.0f;
     think(boss);
     EXPECT_EQ(boss.body.state, 5);
-    EXPECT_EQ(boss.state, 22);
+    EXPECT_EQ(boss.state, BOSS3_STATE_TURN_IN);
     model_anim_set_time(boss.body.instance, boss.body.instance.stop_time);
     boss.body.instance.state |= MODEL_STATE_ENDED;
     think(boss);
-    EXPECT_EQ(boss.state, 20);
+    EXPECT_EQ(boss.state, BOSS3_STATE_ORBS);
     EXPECT_EQ(boss.resume_state, 0);
 
     boss.state = BOSS3_STATE_FACE;
     boss.timer = 0.0f;
     boss.yaw = 1.0f;
     think(boss);
-    EXPECT_EQ(boss.state, 26);
+    EXPECT_EQ(boss.state, BOSS3_STATE_FACE);
     EXPECT_NEAR(boss.control.yaw_target, 0.0f, 1e-5f);
     boss.yaw = 0.05f;
     think(boss);
-    EXPECT_NE(boss.state, 26);
+    EXPECT_NE(boss.state, BOSS3_STATE_FACE);
 }
 
 // Each choice's ladder by the ended state, the hero's distance and arranged draws (r in 200
@@ -1015,26 +1023,26 @@ TEST_F(GoBoss3Test, TheChoicesFollowTheirLaddersOverTheDraws)
         std::int32_t next;
     };
     const Case cases[] = {
-        {17, 3.0f, {{200, 0, 50}}, 20},
-        {17, 3.0f, {{200, 150, 200}}, 19},
-        {17, 12.0f, {{200, 0, 100}}, 19},
-        {17, 12.0f, {{200, 180, 200}}, 16},
-        {19, 12.0f, {{200, 0, 100}, {100, 0, 70}}, 20},
-        {21, 12.0f, {{200, 140, 200}, {100, 0, 70}}, 19},
-        {19, 3.0f, {{200, 0, 90}, {100, 0, 60}}, 20},
-        {19, 3.0f, {{200, 0, 50}, {100, 60, 100}}, 20},
-        {19, 7.0f, {{200, 150, 200}}, 19},
-        {20, 12.0f, {{200, 0, 60}, {100, 0, 70}}, 20},
-        {20, 3.0f, {{200, 180, 200}, {100, 0, 60}}, 19},
-        {20, 7.0f, {{200, 0, 80}}, 19},
-        {20, 7.0f, {{200, 160, 200}}, 20},
-        {26, 3.0f, {{200, 0, 40}}, 20},
-        {26, 8.5f, {{200, 0, 60}}, 19},
-        {26, 12.0f, {{200, 160, 200}}, 17},
-        {26, 12.0f, {{200, 0, 50}}, 19},
-        {26, 7.0f, {{200, 180, 200}}, 16},
-        {13, 7.0f, {}, 0},
-        {16, 7.0f, {}, 26},
+        {BOSS3_STATE_WATCH, 3.0f, {{200, 0, 50}}, BOSS3_STATE_ORBS},
+        {BOSS3_STATE_WATCH, 3.0f, {{200, 150, 200}}, BOSS3_STATE_FAN_WALK},
+        {BOSS3_STATE_WATCH, 12.0f, {{200, 0, 100}}, BOSS3_STATE_FAN_WALK},
+        {BOSS3_STATE_WATCH, 12.0f, {{200, 180, 200}}, BOSS3_STATE_REPOSITION},
+        {BOSS3_STATE_FAN_WALK, 12.0f, {{200, 0, 100}, {100, 0, 70}}, BOSS3_STATE_ORBS},
+        {BOSS3_STATE_SWEEP_WALK, 12.0f, {{200, 140, 200}, {100, 0, 70}}, BOSS3_STATE_FAN_WALK},
+        {BOSS3_STATE_FAN_WALK, 3.0f, {{200, 0, 90}, {100, 0, 60}}, BOSS3_STATE_ORBS},
+        {BOSS3_STATE_FAN_WALK, 3.0f, {{200, 0, 50}, {100, 60, 100}}, BOSS3_STATE_ORBS},
+        {BOSS3_STATE_FAN_WALK, 7.0f, {{200, 150, 200}}, BOSS3_STATE_FAN_WALK},
+        {BOSS3_STATE_ORBS, 12.0f, {{200, 0, 60}, {100, 0, 70}}, BOSS3_STATE_ORBS},
+        {BOSS3_STATE_ORBS, 3.0f, {{200, 180, 200}, {100, 0, 60}}, BOSS3_STATE_FAN_WALK},
+        {BOSS3_STATE_ORBS, 7.0f, {{200, 0, 80}}, BOSS3_STATE_FAN_WALK},
+        {BOSS3_STATE_ORBS, 7.0f, {{200, 160, 200}}, BOSS3_STATE_ORBS},
+        {BOSS3_STATE_FACE, 3.0f, {{200, 0, 40}}, BOSS3_STATE_ORBS},
+        {BOSS3_STATE_FACE, 8.5f, {{200, 0, 60}}, BOSS3_STATE_FAN_WALK},
+        {BOSS3_STATE_FACE, 12.0f, {{200, 160, 200}}, BOSS3_STATE_WATCH},
+        {BOSS3_STATE_FACE, 12.0f, {{200, 0, 50}}, BOSS3_STATE_FAN_WALK},
+        {BOSS3_STATE_FACE, 7.0f, {{200, 180, 200}}, BOSS3_STATE_REPOSITION},
+        {BOSS3_STATE_SEEKERS, 7.0f, {}, BOSS3_STATE_WAIT},
+        {BOSS3_STATE_REPOSITION, 7.0f, {}, BOSS3_STATE_FACE},
     };
     GoBoss3& boss = make();
     for (const Case& c : cases) {
@@ -1057,13 +1065,16 @@ TEST_F(GoBoss3Test, AfterTheChargeAndTheStormTheArmHidesAndPDecides)
         std::int32_t next;
     };
     const Case cases[] = {
-        {23, 3.0f, {{100, 0, 40}}, 23},
-        {23, 3.0f, {{100, 40, 100}, {100, 0, 30}}, 20},
-        {23, 12.0f, {{100, 30, 100}, {100, 0, 30}, {100, 75, 100}}, 19},
-        {23, 12.0f, {{100, 30, 100}, {100, 30, 100}, {100, 0, 30}}, 16},
-        {23, 12.0f, {{100, 30, 100}, {100, 30, 100}, {100, 30, 100}}, 17},
-        {24, 3.0f, {{100, 0, 60}}, 23},
-        {24, 12.0f, {{100, 0, 30}, {100, 75, 100}}, 19},
+        {BOSS3_STATE_ARM_CHARGE, 3.0f, {{100, 0, 40}}, BOSS3_STATE_ARM_CHARGE},
+        {BOSS3_STATE_ARM_CHARGE, 3.0f, {{100, 40, 100}, {100, 0, 30}}, BOSS3_STATE_ORBS},
+        {BOSS3_STATE_ARM_CHARGE, 12.0f, {{100, 30, 100}, {100, 0, 30}, {100, 75, 100}}, BOSS3_STATE_FAN_WALK},
+        {BOSS3_STATE_ARM_CHARGE,
+         12.0f,
+         {{100, 30, 100}, {100, 30, 100}, {100, 0, 30}},
+         BOSS3_STATE_REPOSITION},
+        {BOSS3_STATE_ARM_CHARGE, 12.0f, {{100, 30, 100}, {100, 30, 100}, {100, 30, 100}}, BOSS3_STATE_WATCH},
+        {BOSS3_STATE_ROCK_STORM, 3.0f, {{100, 0, 60}}, BOSS3_STATE_ARM_CHARGE},
+        {BOSS3_STATE_ROCK_STORM, 12.0f, {{100, 0, 30}, {100, 75, 100}}, BOSS3_STATE_FAN_WALK},
     };
     GoBoss3& boss = make();
     for (const Case& c : cases) {
@@ -1093,15 +1104,57 @@ TEST_F(GoBoss3Test, TheWoundsRuleTheChosenState)
         std::int32_t next;
     };
     const Case cases[] = {
-        {"a charge above a quarter", 17, 0, 0.5f, 0, {{200, 50, 150}, {3, 1, 2}}, 20},
-        {"a storm below a quarter", 22, 24, 0.2f, 0, {{100, 0, 50}, {4, 3, 4}}, 23},
-        {"a storm kept", 22, 24, 0.2f, 0, {{100, 50, 100}}, 24},
-        {"a fan walk kept", 17, 0, 0.2f, 0, {{200, 0, 100}, {100, 75, 100}}, 19},
-        {"the fan walk after a fan walk", 19, 0, 0.2f, 0, {{200, 150, 200}}, 21},
-        {"the fan walk by chance", 20, 0, 0.2f, 0, {{200, 150, 200}, {100, 0, 70}, {100, 0, 75}}, 21},
-        {"the fan walk not after a sweep", 21, 0, 0.2f, 0, {{200, 150, 200}}, 19},
-        {"pressure at half", 16, 0, 0.5f, 3, {{100, 0, 30}}, 24},
-        {"no pressure at half", 16, 0, 0.5f, 3, {{100, 30, 100}}, 26},
+        {"a charge above a quarter",
+         BOSS3_STATE_WATCH,
+         0,
+         0.5f,
+         0,
+         {{200, 50, 150}, {3, 1, 2}},
+         BOSS3_STATE_ORBS},
+        {"a storm below a quarter",
+         BOSS3_STATE_TURN_IN,
+         BOSS3_STATE_ROCK_STORM,
+         0.2f,
+         0,
+         {{100, 0, 50}, {4, 3, 4}},
+         BOSS3_STATE_ARM_CHARGE},
+        {"a storm kept",
+         BOSS3_STATE_TURN_IN,
+         BOSS3_STATE_ROCK_STORM,
+         0.2f,
+         0,
+         {{100, 50, 100}},
+         BOSS3_STATE_ROCK_STORM},
+        {"a fan walk kept",
+         BOSS3_STATE_WATCH,
+         0,
+         0.2f,
+         0,
+         {{200, 0, 100}, {100, 75, 100}},
+         BOSS3_STATE_FAN_WALK},
+        {"the fan walk after a fan walk",
+         BOSS3_STATE_FAN_WALK,
+         0,
+         0.2f,
+         0,
+         {{200, 150, 200}},
+         BOSS3_STATE_SWEEP_WALK},
+        {"the fan walk by chance",
+         BOSS3_STATE_ORBS,
+         0,
+         0.2f,
+         0,
+         {{200, 150, 200}, {100, 0, 70}, {100, 0, 75}},
+         BOSS3_STATE_SWEEP_WALK},
+        {"the fan walk not after a sweep",
+         BOSS3_STATE_SWEEP_WALK,
+         0,
+         0.2f,
+         0,
+         {{200, 150, 200}},
+         BOSS3_STATE_FAN_WALK},
+        {"pressure at half", BOSS3_STATE_REPOSITION, 0, 0.5f, 3, {{100, 0, 30}}, BOSS3_STATE_ROCK_STORM},
+        {"no pressure at half", BOSS3_STATE_REPOSITION, 0, 0.5f, 3, {{100, 30, 100}}, BOSS3_STATE_FACE},
     };
     GoBoss3& boss = make();
     hero_at({0.0f, 0.0f, -12.0f});
@@ -1121,11 +1174,12 @@ TEST_F(GoBoss3Test, AWalkingBodyTurnsInBeforeItsNextAttack)
     hero_at({0.0f, 0.0f, -12.0f});
     boss.status.hp = boss.status.max_hp / 2.0f;
     boss_start_range(boss, boss.body, 4, false);
-    EXPECT_EQ(choice_after(boss, 17, {{200, 180, 200}}), 22);
-    EXPECT_EQ(boss.resume_state, 16);
+    EXPECT_EQ(choice_after(boss, BOSS3_STATE_WATCH, {{200, 180, 200}}), BOSS3_STATE_TURN_IN);
+    EXPECT_EQ(boss.resume_state, BOSS3_STATE_REPOSITION);
     boss.resume_state = 0;
     boss_start_range(boss, boss.body, 14, false);
-    EXPECT_EQ(choice_after(boss, 17, {{200, 0, 100}}), 19) << "a walk goes on";
+    EXPECT_EQ(choice_after(boss, BOSS3_STATE_WATCH, {{200, 0, 100}}), BOSS3_STATE_FAN_WALK)
+        << "a walk goes on";
 }
 
 // The debug keys, read from the host's keyboard, steer the choice only with their switch on: W to the
@@ -1146,16 +1200,18 @@ TEST_F(GoBoss3Test, TheDebugKeysSteerTheChoiceOnlyWithTheirSwitch)
     };
     GoBoss3& boss = make();
     hero_at({0.0f, 0.0f, -7.0f});
-    for (const Case& c : {Case{0, true, false, 26}, Case{0, false, true, 26}, Case{0, true, true, 26},
-                          Case{1, false, false, 26}, Case{1, true, false, 21}, Case{1, false, true, 16},
-                          Case{1, true, true, 16}}) {
+    for (const Case& c :
+         {Case{0, true, false, BOSS3_STATE_FACE}, Case{0, false, true, BOSS3_STATE_FACE},
+          Case{0, true, true, BOSS3_STATE_FACE}, Case{1, false, false, BOSS3_STATE_FACE},
+          Case{1, true, false, BOSS3_STATE_SWEEP_WALK}, Case{1, false, true, BOSS3_STATE_REPOSITION},
+          Case{1, true, true, BOSS3_STATE_REPOSITION}}) {
         SCOPED_TRACE(testing::Message() << "switch " << int{c.switch_on} << " W " << c.w << " Q " << c.q);
         g_debug_boss_keys = c.switch_on;
         host_key('W', c.w);
         host_key('Q', c.q);
         boss.status.hp = boss.status.max_hp / 2.0f;
         boss.attack_count = 0;
-        EXPECT_EQ(choice_after(boss, 16, {}), c.next);
+        EXPECT_EQ(choice_after(boss, BOSS3_STATE_REPOSITION, {}), c.next);
     }
     host_key('W', false);
     host_key('Q', false);
@@ -1167,7 +1223,8 @@ TEST_F(GoBoss3Test, TheDebugKeysSteerTheChoiceOnlyWithTheirSwitch)
 TEST_F(GoBoss3Test, TheCutOffSparesThePhaseChangeAndTheDescent)
 {
     GoBoss3& boss = make();
-    for (const auto& [state, cut] : {std::pair{26, true}, std::pair{14, false}, std::pair{15, false}}) {
+    for (const auto& [state, cut] : {std::pair{BOSS3_STATE_FACE, true}, std::pair{BOSS3_STATE_PHASE, false},
+                                     std::pair{BOSS3_STATE_DESCEND, false}}) {
         SCOPED_TRACE(state);
         boss.state = state;
         boss.timer = 300.5f;
@@ -1309,7 +1366,7 @@ TEST_F(GoBoss3Test, TheSecondBodysChoiceFollowsItsTable)
         hero_pose({.position = {20.0f, 0.0f, -c.hero_z}});
         run_fraction(0.01f);
         play_flag(GF_LIVE_ENEMIES) = c.enemies;
-        boss.state = 0;
+        boss.state = BOSS3_STATE_WAIT;
         boss.timer = 0.0f;
         boss.yaw_second = 0.0f;
         boss.state_second = c.ended;

@@ -190,7 +190,7 @@ TEST_F(GoBoss3AttacksTest, TheRepositionPicksAFarWaypointOrRetriesNextTick)
     GoBoss3& boss = fighter();
     boss.control.move_target = D3DXVECTOR3(30.7f, 0.1f, -1.5f);
     arrange_draws({{6, 0, 1}, {6, 3, 4}}); // the old target itself, then (14.1, 0.1, -0.5)
-    enter(boss, 16);
+    enter(boss, BOSS3_STATE_REPOSITION);
     EXPECT_EQ(D3DXVECTOR3(boss.control.move_target), D3DXVECTOR3(14.1f, 0.1f, -0.5f));
     EXPECT_FLOAT_EQ(boss.control.move_stop_radius, 0.2f);
     EXPECT_FLOAT_EQ(boss.speed_max, 0.4f);
@@ -207,8 +207,8 @@ TEST_F(GoBoss3AttacksTest, TheRepositionPicksAFarWaypointOrRetriesNextTick)
     boss.control.move_stop_radius = 0.0f;
     play_flag(GF_DIFFICULTY) = 8;
     play(boss, 0);
-    enter(boss, 16);
-    EXPECT_EQ(boss.state, 16);
+    enter(boss, BOSS3_STATE_REPOSITION);
+    EXPECT_EQ(boss.state, BOSS3_STATE_REPOSITION);
     EXPECT_FLOAT_EQ(boss.timer, 0.0f);
     EXPECT_EQ(boss.body.state, 0);
     EXPECT_EQ(D3DXVECTOR3(boss.control.move_target), D3DXVECTOR3(22.4f, 0.1f, 0.0f));
@@ -240,7 +240,7 @@ TEST_F(GoBoss3AttacksTest, TheRepositionGlidesDownToItsTargetBrakesAndEnds)
         SCOPED_TRACE(std::to_string(c.height) + " up, " + std::to_string(c.distance) + " away");
         place(boss, {25.0f, 0.1f + c.height, 0.0f});
         boss.yaw = 0.0f;
-        boss.state = 16;
+        boss.state = BOSS3_STATE_REPOSITION;
         boss.timer = 5.0f;
         boss.stage = 0;
         boss.brake = 0.0f;
@@ -278,13 +278,13 @@ TEST_F(GoBoss3AttacksTest, TheWatchEndsNearTheHeroByChanceOrAsTimePasses)
         {7.0f, {{600, 250, 600}}, false},
     };
     GoBoss3& boss = fighter();
-    enter(boss, 17);
+    enter(boss, BOSS3_STATE_WATCH);
     EXPECT_EQ(boss.body.state, 0);
     EXPECT_FLOAT_EQ(boss.turn_gain_max, 0.16f);
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.hero_distance) + " away");
         hero_at(k_home + D3DXVECTOR3(c.hero_distance, 0.0f, 0.0f));
-        boss.state = 17;
+        boss.state = BOSS3_STATE_WATCH;
         boss.timer = 250.0f;
         arrange_draws(c.draws);
         think(boss);
@@ -427,7 +427,7 @@ TEST_F(GoBoss3AttacksTest, TheFanWalkPicksAWaypointAwayFromTheBodyAndTheHero)
         boss.control.move_stop_radius = 0.0f;
         play(boss, 4);
         arrange_draws(c.draws);
-        enter(boss, 19);
+        enter(boss, BOSS3_STATE_FAN_WALK);
         EXPECT_EQ(boss.mark, c.mark);
         if (c.mark < 0) {
             EXPECT_EQ(boss.control.move_stop_radius, 0.0f);
@@ -462,7 +462,7 @@ TEST_F(GoBoss3AttacksTest, TheFanWalkSwitchesBetweenWalkAndStanceByMoveAndTurn)
         SCOPED_TRACE(std::to_string(c.range) + " " + std::to_string(c.stop_radius) + " " +
                      std::to_string(c.brake) + " " + std::to_string(c.turn_off));
         play(boss, c.range);
-        boss.state = 19;
+        boss.state = BOSS3_STATE_FAN_WALK;
         boss.timer = 5.0f;
         boss.stage = 0;
         boss.mark = -1;
@@ -492,7 +492,7 @@ TEST_F(GoBoss3AttacksTest, TheFansFireOnTheirCountsByDifficultyOnlyInTheStance)
     };
     GoBoss3& boss = fighter();
     hero_at(k_home + D3DXVECTOR3(0.0f, 0.0f, -12.0f));
-    boss.state = 19;
+    boss.state = BOSS3_STATE_FAN_WALK;
     boss.control.move_stop_radius = 0.0f;
     boss.control.turn_speed = 0.0f;
     for (const Case& c : cases) {
@@ -556,7 +556,7 @@ TEST_F(GoBoss3AttacksTest, TheFansAimAtTheHeroWithTheirSwayAndSpread)
     const D3DXVECTOR3 bearings[] = {
         {0.0f, 0.0f, -12.0f}, {12.0f, 0.0f, -3.0f}, {-12.0f, 0.0f, 0.0f}, {3.0f, 0.0f, -20.0f}};
     GoBoss3& boss = fighter();
-    boss.state = 19;
+    boss.state = BOSS3_STATE_FAN_WALK;
     boss.control.move_stop_radius = 0.0f;
     boss.control.turn_speed = 0.0f;
     play(boss, 14);
@@ -614,7 +614,7 @@ TEST_F(GoBoss3AttacksTest, TheSweepFiresItsPairsAtTheirCountsOnEveryDifficulty)
         SCOPED_TRACE(c.difficulty);
         play_flag(GF_DIFFICULTY) = c.difficulty;
         play(boss, 4);
-        boss.state = 21;
+        boss.state = BOSS3_STATE_SWEEP_WALK;
         boss.yaw = 0.0f;
         boss.mark = -1;
         boss.control.move_stop_radius = 0.0f;
@@ -727,7 +727,7 @@ TEST_F(GoBoss3AttacksTest, TheOrbVolleysComeByStageTimerAndWounds)
                      std::to_string(c.hp_share));
         for (float& timer : boss.orb_timer)
             timer = 0.0f;
-        boss.state = 20;
+        boss.state = BOSS3_STATE_ORBS;
         boss.stage = c.stage;
         boss.timer = c.timer;
         boss.status.hp = boss.status.max_hp * c.hp_share;
@@ -747,11 +747,11 @@ TEST_F(GoBoss3AttacksTest, TheOrbVolleysComeByStageTimerAndWounds)
         EXPECT_FLOAT_EQ(orb.power_b, 9.0f);
         EXPECT_EQ(orb.strength, 2);
     }
-    boss.state = 20;
+    boss.state = BOSS3_STATE_ORBS;
     boss.stage = 7;
     boss.timer = 250.0f;
     think(boss);
-    EXPECT_EQ(boss.state, 20);
+    EXPECT_EQ(boss.state, BOSS3_STATE_ORBS);
     EXPECT_FLOAT_EQ(boss.timer, 171.0f) << "held until the range ends";
     end_range(boss);
     think(boss);
@@ -766,7 +766,7 @@ TEST_F(GoBoss3AttacksTest, TenOrbsInFlightLeaveTheNextUnthrown)
         timer = 50.0f;
     boss.orb_timer[9] = 0.0f;
     play(boss, 4);
-    boss.state = 20;
+    boss.state = BOSS3_STATE_ORBS;
     boss.timer = 35.5f;
     const std::size_t flashes = effects_of(131).size();
     think(boss);
@@ -895,7 +895,7 @@ TEST_F(GoBoss3AttacksTest, TheChargeWindsUpFlaresOnceAndReachesOut)
         add_sound(sound);
     GoBoss3& boss = fighter();
     boss.count = boss.count2 = 5;
-    enter(boss, 23);
+    enter(boss, BOSS3_STATE_ARM_CHARGE);
     EXPECT_EQ(boss.body.state, 2);
     EXPECT_FALSE(blending(boss));
     EXPECT_EQ(boss.count, 0);
@@ -915,7 +915,7 @@ TEST_F(GoBoss3AttacksTest, TheChargeWindsUpFlaresOnceAndReachesOut)
     end_range(boss);
     boss.speed = boss.turn_gain = 1.0f;
     think(boss);
-    EXPECT_EQ(boss.stage, 1);
+    EXPECT_EQ(boss.stage, BOSS3_REACH_OUT);
     EXPECT_EQ(boss.body.state, 7);
     EXPECT_EQ(boss.speed, 0.0f);
     EXPECT_EQ(boss.turn_gain, 0.0f);
@@ -933,8 +933,9 @@ TEST_F(GoBoss3AttacksTest, TheArmIsExposedWhileTheHandIsOut)
         std::int32_t count_after;
     };
     const Case cases[] = {
-        {23, 0, 6.5f, 1}, {23, 1, 5.5f, 0}, {23, 0, 5.5f, 0},
-        {23, 1, 6.5f, 1}, {24, 0, 5.5f, 1}, {24, 1, 4.5f, 0},
+        {BOSS3_STATE_ARM_CHARGE, 0, 6.5f, 1}, {BOSS3_STATE_ARM_CHARGE, 1, 5.5f, 0},
+        {BOSS3_STATE_ARM_CHARGE, 0, 5.5f, 0}, {BOSS3_STATE_ARM_CHARGE, 1, 6.5f, 1},
+        {BOSS3_STATE_ROCK_STORM, 0, 5.5f, 1}, {BOSS3_STATE_ROCK_STORM, 1, 4.5f, 0},
     };
     GoBoss3& boss = fighter();
     play(boss, 0);
@@ -966,13 +967,13 @@ TEST_F(GoBoss3AttacksTest, TheChargeStrikesEveryTenTicksWithinReachAndCreeps)
 {
     add_sound(148);
     GoBoss3& boss = fighter();
-    boss.state = 23;
+    boss.state = BOSS3_STATE_ARM_CHARGE;
     play(boss, 7);
     end_range(boss);
     boss3_follow_up(boss);
     ASSERT_EQ(boss.body.state, 8);
     ASSERT_NE(boss.charge_effect.get(), nullptr);
-    boss.stage = 1;
+    boss.stage = BOSS3_REACH_OUT;
     boss.timer = 40.0f;
     boss.count2 = 0;
     boss.yaw = 0.0f;
@@ -1029,9 +1030,9 @@ TEST_F(GoBoss3AttacksTest, TheChargeStrikesEveryTenTicksWithinReachAndCreeps)
 TEST_F(GoBoss3AttacksTest, TheChargeRenewsItsGlowWhileTheArmIsOut)
 {
     GoBoss3& boss = fighter();
-    boss.state = 23;
+    boss.state = BOSS3_STATE_ARM_CHARGE;
     play(boss, 8);
-    boss.stage = 1;
+    boss.stage = BOSS3_REACH_OUT;
     boss.timer = 40.0f;
     boss.count2 = 1;
     boss3_follow_up(boss); // not ended: nothing
@@ -1089,9 +1090,11 @@ TEST_F(GoBoss3AttacksTest, TheStormThrowsRingsOfRocksByStage)
         std::size_t rocks;
         float reach;
     };
-    const Case cases[] = {{2, 51.0f, 12, 9.0f},  {3, 86.0f, 24, 12.0f},  {4, 121.0f, 36, 15.0f},
-                          {5, 171.0f, 12, 9.0f}, {6, 206.0f, 24, 12.0f}, {7, 241.0f, 36, 15.0f},
-                          {2, 50.0f, 0, 0.0f}};
+    const Case cases[] = {
+        {BOSS3_STORM_FIRST_VOLLEY, 51.0f, 12, 9.0f},       {BOSS3_STORM_FIRST_VOLLEY + 1, 86.0f, 24, 12.0f},
+        {BOSS3_STORM_FIRST_VOLLEY + 2, 121.0f, 36, 15.0f}, {BOSS3_STORM_FIRST_VOLLEY + 3, 171.0f, 12, 9.0f},
+        {BOSS3_STORM_FIRST_VOLLEY + 4, 206.0f, 24, 12.0f}, {BOSS3_STORM_FIRST_VOLLEY + 5, 241.0f, 36, 15.0f},
+        {BOSS3_STORM_FIRST_VOLLEY, 50.0f, 0, 0.0f}};
     lasting_effect(216);
     GoBoss3& boss = fighter();
     play(boss, 10);
@@ -1124,11 +1127,11 @@ TEST_F(GoBoss3AttacksTest, TheStormThrowsRingsOfRocksByStage)
     }
     for (float& timer : boss.rock_timer)
         timer = 10.0f;
-    boss.stage = 2;
+    boss.stage = BOSS3_STORM_FIRST_VOLLEY;
     boss.timer = 51.0f;
     think(boss);
     EXPECT_TRUE(boss_shots(boss).empty());
-    EXPECT_EQ(boss.stage, 3);
+    EXPECT_EQ(boss.stage, BOSS3_STORM_FIRST_VOLLEY + 1);
 }
 
 // A rock coming down inside the floor's rectangle leaves dust and a sound; outside it only frees
@@ -1178,9 +1181,9 @@ TEST_F(GoBoss3AttacksTest, TheAttacksWithdrawAndEnd)
     };
     const Case cases[] = {
         {.name = "the arm charge",
-         .state = 23,
+         .state = BOSS3_STATE_ARM_CHARGE,
          .reach = 7,
-         .stage = 1,
+         .stage = BOSS3_REACH_OUT,
          .withdraw_at = 136.0f,
          .withdraw = 9,
          .end_at = 136.0f,

@@ -130,9 +130,10 @@ TEST_F(GoBoss4Test, TheAdvanceWaitsForTheAlphaAndTheRise)
         std::int32_t state;
         bool advances;
     };
-    const Case cases[] = {{0.71f, 0, 0, 0.0f, 0, true}, {0.7f, 0, 0, 1.0f, 0, false},
-                          {0.7f, 3, 0, 1.0f, 0, true},  {1.0f, 0, 1, 0.9f, 0, false},
-                          {1.0f, 0, 1, 0.91f, 0, true}, {1.0f, 0, 1, 0.0f, 2, true}};
+    const Case cases[] = {
+        {0.71f, 0, 0, 0.0f, BOSS4_STATE_IDLE, true}, {0.7f, 0, 0, 1.0f, BOSS4_STATE_IDLE, false},
+        {0.7f, 3, 0, 1.0f, BOSS4_STATE_IDLE, true},  {1.0f, 0, 1, 0.9f, BOSS4_STATE_IDLE, false},
+        {1.0f, 0, 1, 0.91f, BOSS4_STATE_IDLE, true}, {1.0f, 0, 1, 0.0f, BOSS4_STATE_STEP, true}};
     GoBoss4& boss = make();
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.alpha) + " " + std::to_string(c.mode) + " " + std::to_string(c.rise));
@@ -183,7 +184,7 @@ TEST_F(GoBoss4Test, TheBurstAndTheEmergenceEndInTheRoar)
     for (int i = 0; i < 133; ++i)
         hook(hooks().after_motion, boss, 1.0f, false);
     EXPECT_EQ(boss.rising, 1);
-    EXPECT_EQ(boss.body.state, 0);
+    EXPECT_EQ(boss.body.state, BOSS4_STATE_IDLE);
     GoEffect* glow = boss.burst_effect.get();
     hook(hooks().after_motion, boss, 1.0f, false);
     EXPECT_EQ(boss.rise, 1.0f);
@@ -194,9 +195,9 @@ TEST_F(GoBoss4Test, TheBurstAndTheEmergenceEndInTheRoar)
     EXPECT_EQ(effects_of(85).size(), 1u);
     EXPECT_FLOAT_EQ(g_play_state.afterimage_alpha, 0.4f);
     EXPECT_FLOAT_EQ(g_play_state.afterimage_rate, -0.001f);
-    EXPECT_EQ(boss.body.state, 12);
-    EXPECT_EQ(boss.body.prev_state, 12);
-    EXPECT_EQ(boss.control.anim, 12);
+    EXPECT_EQ(boss.body.state, BOSS4_STATE_BREATH);
+    EXPECT_EQ(boss.body.prev_state, BOSS4_STATE_BREATH);
+    EXPECT_EQ(boss.control.anim, BOSS4_STATE_BREATH);
 }
 
 TEST_F(GoBoss4Test, AnEmergenceWithoutTheGlowStillRoars)
@@ -208,7 +209,7 @@ TEST_F(GoBoss4Test, AnEmergenceWithoutTheGlowStillRoars)
     take_sounds();
     hook(hooks().after_motion, boss, 1.0f, false);
     EXPECT_EQ(count(take_sounds(), 162), 0u);
-    EXPECT_EQ(boss.body.state, 12);
+    EXPECT_EQ(boss.body.state, BOSS4_STATE_BREATH);
     EXPECT_EQ(effects_of(85).size(), 1u);
 }
 
@@ -290,8 +291,9 @@ TEST_F(GoBoss4Test, TheNeckAndHeadFollowTheHeroInIdleAndTheReach)
         std::int32_t mode;
         bool tracked;
     };
-    const Case cases[] = {{0, 0, 1.0f, 0, true},     {0, 0, 1.0f, 1, false},    {11, 396, 0.5f, 0, true},
-                          {11, 397, 0.5f, 0, false}, {11, 397, 0.76f, 0, true}, {2, 40, 1.0f, 0, false}};
+    const Case cases[] = {{BOSS4_STATE_IDLE, 0, 1.0f, 0, true},     {BOSS4_STATE_IDLE, 0, 1.0f, 1, false},
+                          {BOSS4_STATE_REACH, 396, 0.5f, 0, true},  {BOSS4_STATE_REACH, 397, 0.5f, 0, false},
+                          {BOSS4_STATE_REACH, 397, 0.76f, 0, true}, {BOSS4_STATE_STEP, 40, 1.0f, 0, false}};
     const D3DXVECTOR3 hero_feet(40.0f, 16.0f, 20.0f);
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.state) + " " + std::to_string(c.frame) + " " + std::to_string(c.mode));
@@ -309,7 +311,8 @@ TEST_F(GoBoss4Test, TheNeckAndHeadFollowTheHeroInIdleAndTheReach)
         const float neck_wanted = c.tracked ? std::atan2(tz - neck.z, hero.x - neck.x) : -k_pi / 2.0f;
         EXPECT_NEAR(boss.neck_target, neck_wanted, 1e-3f);
         EXPECT_NEAR(boss.neck_angle, neck_wanted > 0.0f ? 0.04f : -0.04f, 1e-5f);
-        const float ty = c.state == 11 ? 1.0f - head.y : std::min(hero.y, head.y + 3.0f) - head.y;
+        const float ty =
+            c.state == BOSS4_STATE_REACH ? 1.0f - head.y : std::min(hero.y, head.y + 3.0f) - head.y;
         const float head_wanted =
             c.tracked ? std::atan2(ty, std::min(hero.z, head.z - 1.0f) - head.z) : -2.1991148f;
         EXPECT_NEAR(boss.head_target, head_wanted, 1e-3f);
@@ -342,7 +345,8 @@ TEST_F(GoBoss4NoNodesTest, WithoutItsNodesTheNeckAndHeadKeepTheirAngles)
 }
 
 // Damage on the sacs asks a stagger from the right (1) or left (2) only while none is asked, never
-// while waiting or swinging; a live hit on the head asks the flinch. HP falls except in 19 and 23.
+// while waiting or swinging; a live hit on the head asks the flinch. HP falls except in the wait and the
+// swing.
 TEST_F(GoBoss4Test, TheSacsAskStaggersTheHeadAFlinchAndTheWaitAndSwingTakeNoHarm)
 {
     GoBoss4& boss = make();
@@ -353,8 +357,10 @@ TEST_F(GoBoss4Test, TheSacsAskStaggersTheHeadAFlinchAndTheWaitAndSwingTakeNoHarm
         std::int32_t request_before;
         std::int32_t request_after;
     };
-    const Case cases[] = {{7, 5.0f, 0, 0, 1},   {8, 5.0f, 0, 0, 2},  {7, 0.0f, 0, 0, 0},  {8, 5.0f, 0, 1, 1},
-                          {7, 5.0f, 0, -1, -1}, {7, 5.0f, 19, 0, 0}, {8, 5.0f, 23, 0, 0}, {2, 5.0f, 0, 0, 0}};
+    const Case cases[] = {{7, 5.0f, BOSS4_STATE_IDLE, 0, 1},   {8, 5.0f, BOSS4_STATE_IDLE, 0, 2},
+                          {7, 0.0f, BOSS4_STATE_IDLE, 0, 0},   {8, 5.0f, BOSS4_STATE_IDLE, 1, 1},
+                          {7, 5.0f, BOSS4_STATE_IDLE, -1, -1}, {7, 5.0f, BOSS4_STATE_WAIT, 0, 0},
+                          {8, 5.0f, BOSS4_STATE_GRAB, 0, 0},   {2, 5.0f, BOSS4_STATE_IDLE, 0, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.part) + " " + std::to_string(c.state));
         boss.body.state = c.state;
@@ -371,13 +377,13 @@ TEST_F(GoBoss4Test, TheSacsAskStaggersTheHeadAFlinchAndTheWaitAndSwingTakeNoHarm
     hooks().part_step(boss, 1, head, 0.0f);
     EXPECT_EQ(boss.flinch_request, 1);
 
-    for (const std::int32_t state : {0, 19, 23}) {
+    for (const std::int32_t state : {BOSS4_STATE_IDLE, BOSS4_STATE_WAIT, BOSS4_STATE_GRAB}) {
         boss.body.state = state;
         boss.status.hp = 100.0f;
         hooks().take_damage(boss, 30.0f);
-        EXPECT_EQ(boss.status.hp, state == 0 ? 70.0f : 100.0f) << state;
+        EXPECT_EQ(boss.status.hp, state == BOSS4_STATE_IDLE ? 70.0f : 100.0f) << state;
     }
-    boss.body.state = 0;
+    boss.body.state = BOSS4_STATE_IDLE;
     boss.status.hp = 0.5f;
     const float head_hp = head.status.hp;
     hooks().take_damage(boss, 0.0f);

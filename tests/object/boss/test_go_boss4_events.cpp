@@ -74,8 +74,10 @@ TEST_F(GoBoss4EventsTest, TheRowsFireOnceEachAtTheirFrames)
         std::size_t times;
         std::int32_t effect; // -1 none
     };
-    const Case cases[] = {{11, 388, 392, 158, 1, 72}, {12, 420, 470, 328, 4, 68}, {13, 503, 506, 134, 1, -1},
-                          {20, 736, 740, 134, 1, -1}, {16, 564, 570, 125, 1, -1}, {17, 610, 612, 166, 1, 71}};
+    const Case cases[] = {
+        {BOSS4_STATE_REACH, 388, 392, 158, 1, 72},         {BOSS4_STATE_BREATH, 420, 470, 328, 4, 68},
+        {BOSS4_STATE_RIGHT_STAGGER, 503, 506, 134, 1, -1}, {BOSS4_STATE_LEFT_STAGGER, 736, 740, 134, 1, -1},
+        {BOSS4_STATE_ERUPTION, 564, 570, 125, 1, -1},      {BOSS4_STATE_RECOVERY, 610, 612, 166, 1, 71}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.state) + " " + std::to_string(c.frame));
         for (GoEffect* effect : effects_of(c.effect))
@@ -88,10 +90,10 @@ TEST_F(GoBoss4EventsTest, TheRowsFireOnceEachAtTheirFrames)
         }
     }
     // The reach's glow follows the palm, the recovery's ring the anchor under the snout.
-    play(boss, 11, 388, 388);
+    play(boss, BOSS4_STATE_REACH, 388, 388);
     ASSERT_FALSE(effects_of(72).empty());
     EXPECT_EQ(effects_of(72).back()->parent_matrix, model_find_node_matrix(*boss.models[0], "f_0037"));
-    play(boss, 17, 610, 610);
+    play(boss, BOSS4_STATE_RECOVERY, 610, 610);
     EXPECT_EQ(effects_of(71).back()->parent_matrix, &boss.effect_anchor);
     EXPECT_EQ(boss.effect_anchor._42, 11.0f);
     EXPECT_EQ(shake().ticks, 30);
@@ -230,8 +232,8 @@ TEST_F(GoBoss4EventsTest, TheBreathPushesTheHeroBackByItsDistanceAndRamp)
                           {481, 34.0f, 0.0f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.frame);
-        boss.StartState(12);
-        boss.control.anim = 12;
+        boss.StartState(BOSS4_STATE_BREATH);
+        boss.control.anim = BOSS4_STATE_BREATH;
         boss.event_count = 10;
         model_anim_set_time(boss.body.instance, static_cast<float>(c.frame));
         hero_pose({.position = {20.0f, 10.0f, c.hero_z}});
@@ -373,7 +375,7 @@ TEST_F(GoBoss4EventsTest, AClusterWithoutItsBurstRaisesNothingButCounts)
     std::vector<GoEffect*> fillers;
     while (GoEffect* effect = boss4_effect(boss, 229, D3DXVECTOR3(0.0f, -50.0f, 0.0f), 1.0f))
         fillers.push_back(effect);
-    boss.StartState(16);
+    boss.StartState(BOSS4_STATE_ERUPTION);
     model_anim_set_time(boss.body.instance, 585.0f);
     pose(boss);
     take_sounds();
@@ -394,7 +396,8 @@ TEST_F(GoBoss4EventsNoNodesTest, WithoutItsNodesTheNodeEventsFireNothing)
     struct Case {
         std::int32_t state, frame, last;
     };
-    for (const Case c : {Case{4, 93, 100}, Case{6, 160, 170}, Case{8, 228, 250}, Case{11, 388, 389}}) {
+    for (const Case c : {Case{BOSS4_STATE_FIST_RIGHT, 93, 100}, Case{BOSS4_STATE_CLAW, 160, 170},
+                         Case{BOSS4_STATE_STRIKE_NEAR, 228, 250}, Case{BOSS4_STATE_REACH, 388, 389}}) {
         SCOPED_TRACE(c.state);
         const std::vector<std::int32_t> sounds = play(boss, c.state, c.frame, c.last);
         EXPECT_TRUE(sounds.empty());

@@ -77,7 +77,7 @@ protected:
 TEST_F(GoBoss4GrabTest, TheSwingSweepsThePalmThroughTheBeastsPlace)
 {
     GoBoss4& boss = fighting();
-    boss.StartState(23);
+    boss.StartState(BOSS4_STATE_GRAB);
     const auto palm_at = [&](float frame) {
         model_anim_set_time(boss.body.instance, frame);
         pose(boss);
@@ -109,7 +109,7 @@ TEST_F(GoBoss4GrabTest, TheSwingCatchesAHeroWithinThePalmsReach)
         control.double_jump = 1;
         control.take_off_countdown = 3;
         g_fade.value = 0.25f;
-        boss.StartState(23);
+        boss.StartState(BOSS4_STATE_GRAB);
         take_sounds();
         hook(hooks().after_motion, boss);
         EXPECT_EQ(matrix_position(boss.world).x, h.x) << "the body follows the hero";
@@ -147,7 +147,7 @@ TEST_F(GoBoss4GrabTest, TheCarryLiftsTheHeroAboveTheArena)
     think(boss);
     EXPECT_EQ(matrix_position(boss.world), D3DXVECTOR3(35.0f, 490.0f, 35.0f));
     EXPECT_FLOAT_EQ(boss.yaw, 1.4137167f);
-    EXPECT_EQ(boss.body.state, 23);
+    EXPECT_EQ(boss.body.state, BOSS4_STATE_GRAB);
     EXPECT_EQ(boss.grab_phase, 2);
     EXPECT_EQ(boss.grab_count, 1);
     EXPECT_EQ(hero_position(), placed({35.0f, 500.0f, 34.0f}));
@@ -166,7 +166,7 @@ TEST_F(GoBoss4GrabTest, TheCarryLiftsTheHeroAboveTheArena)
     EXPECT_EQ(hero_position(), placed({35.0f, 500.0f, 35.0f}));
     ended(boss, 23);
     think(boss);
-    EXPECT_EQ(boss.body.state, 19) << "home to wait";
+    EXPECT_EQ(boss.body.state, BOSS4_STATE_WAIT) << "home to wait";
     EXPECT_EQ(matrix_position(boss.world), D3DXVECTOR3(35.0f, 10.0f, 34.0f));
 }
 
@@ -181,16 +181,16 @@ TEST_F(GoBoss4GrabTest, MissedSwingsRepeatByTheDifficulty)
         boss.difficulty = difficulty;
         boss4_start_grab(boss);
         int swings = 1;
-        while (boss.body.state == 23 && swings < 10) {
+        while (boss.body.state == BOSS4_STATE_GRAB && swings < 10) {
             ended(boss, 23);
             think(boss);
-            if (boss.body.state == 23) {
+            if (boss.body.state == BOSS4_STATE_GRAB) {
                 ++swings;
                 EXPECT_FLOAT_EQ(boss.yaw, boss.grab_count % 2 != 0 ? 2.7488937f : k_pi / 8.0f);
             }
         }
         EXPECT_EQ(swings, 2 * difficulty + 2);
-        EXPECT_EQ(boss.body.state, 17);
+        EXPECT_EQ(boss.body.state, BOSS4_STATE_RECOVERY);
     }
 }
 
@@ -207,10 +207,11 @@ TEST_F(GoBoss4GrabTest, TheWaitEndsBringTheFallingHeroBack)
         std::int32_t state;
         float hero_y_after;
     };
-    const Case cases[] = {{3, 50, 90.0f, 3, 19, 500.0f},   {3, 100, 220.0f, 3, 19, 220.0f},
-                          {3, 101, 220.0f, 4, 19, 220.0f}, {3, 101, 260.0f, 3, 19, 260.0f},
-                          {4, 101, 149.0f, 0, 17, 30.0f},  {4, 101, 60.0f, 0, 17, 30.0f},
-                          {4, 100, 149.0f, 4, 19, 149.0f}, {4, 101, 151.0f, 4, 19, 151.0f}};
+    const Case cases[] = {
+        {3, 50, 90.0f, 3, BOSS4_STATE_WAIT, 500.0f},      {3, 100, 220.0f, 3, BOSS4_STATE_WAIT, 220.0f},
+        {3, 101, 220.0f, 4, BOSS4_STATE_WAIT, 220.0f},    {3, 101, 260.0f, 3, BOSS4_STATE_WAIT, 260.0f},
+        {4, 101, 149.0f, 0, BOSS4_STATE_RECOVERY, 30.0f}, {4, 101, 60.0f, 0, BOSS4_STATE_RECOVERY, 30.0f},
+        {4, 100, 149.0f, 4, BOSS4_STATE_WAIT, 149.0f},    {4, 101, 151.0f, 4, BOSS4_STATE_WAIT, 151.0f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.phase) + " " + std::to_string(c.waited) + " " +
                      std::to_string(c.hero_y));
@@ -229,7 +230,7 @@ TEST_F(GoBoss4GrabTest, TheWaitEndsBringTheFallingHeroBack)
         if (c.phase_after == 4 && c.phase == 3) {
             EXPECT_EQ(g_fade.rate, 0.01f);
         }
-        if (c.state == 17) {
+        if (c.state == BOSS4_STATE_RECOVERY) {
             EXPECT_EQ(hero_position(), placed({35.0f, 30.0f, 20.0f}));
             EXPECT_EQ(g_fade.value, 1.0f);
             EXPECT_EQ(g_fade.target, 0.0f);
@@ -247,7 +248,7 @@ TEST_F(GoBoss4GrabTest, TheWaitEndsBringTheFallingHeroBack)
 TEST_F(GoBoss4GrabTest, TheFallPassesPlatformsThatStrikeOnTheirSide)
 {
     GoBoss4& boss = fighting();
-    boss.StartState(19);
+    boss.StartState(BOSS4_STATE_WAIT);
     hero_at({50.0f, 480.0f, 35.0f});
     boss.grab_phase = 3;
     think(boss);

@@ -160,7 +160,7 @@ TEST_F(GoBoss4Test, ASweptLegSlidesTipsStrikesOnceAndLeavesTheArena)
 {
     GoBoss4& boss = make();
     run(1);
-    boss.StartState(0); // the blow is keyed on the state's attack
+    boss.StartState(BOSS4_STATE_IDLE); // the blow is keyed on the state's attack
     const std::size_t slot = raise(boss, 35.0f, 20.0f);
     Boss4Leg& leg = boss.legs[slot];
     GoMesh& mesh = leg_mesh(boss, slot);

@@ -74,12 +74,17 @@ TEST_F(GoBoss4ThinkTest, TheFirstPhaseIdlesReachesBreathesAndEndsItsStaggersInId
         std::int32_t next;
         std::int32_t request; // after, from -1
     };
-    const Case cases[] = {{0, 31.1f, {k_win20}, 12, -1},  {0, 31.1f, {k_lose20, k_win40}, 11, -1},
-                          {0, 31.0f, {k_win40}, 11, -1},  {0, 31.0f, {k_lose40}, 0, -1},
-                          {11, 20.0f, {k_lose40}, 0, -1}, {13, 20.0f, {}, 14, -1},
-                          {14, 20.0f, {}, 15, -1},        {15, 20.0f, {}, 0, 0},
-                          {20, 20.0f, {}, 21, -1},        {21, 20.0f, {}, 22, -1},
-                          {22, 20.0f, {}, 0, 0}};
+    const Case cases[] = {{BOSS4_STATE_IDLE, 31.1f, {k_win20}, BOSS4_STATE_BREATH, -1},
+                          {BOSS4_STATE_IDLE, 31.1f, {k_lose20, k_win40}, BOSS4_STATE_REACH, -1},
+                          {BOSS4_STATE_IDLE, 31.0f, {k_win40}, BOSS4_STATE_REACH, -1},
+                          {BOSS4_STATE_IDLE, 31.0f, {k_lose40}, BOSS4_STATE_IDLE, -1},
+                          {BOSS4_STATE_REACH, 20.0f, {k_lose40}, BOSS4_STATE_IDLE, -1},
+                          {BOSS4_STATE_RIGHT_STAGGER, 20.0f, {}, BOSS4_STATE_RIGHT_STAGGER_MIDDLE, -1},
+                          {BOSS4_STATE_RIGHT_STAGGER_MIDDLE, 20.0f, {}, BOSS4_STATE_RIGHT_STAGGER_LAST, -1},
+                          {BOSS4_STATE_RIGHT_STAGGER_LAST, 20.0f, {}, BOSS4_STATE_IDLE, 0},
+                          {BOSS4_STATE_LEFT_STAGGER, 20.0f, {}, BOSS4_STATE_LEFT_STAGGER_MIDDLE, -1},
+                          {BOSS4_STATE_LEFT_STAGGER_MIDDLE, 20.0f, {}, BOSS4_STATE_LEFT_STAGGER_LAST, -1},
+                          {BOSS4_STATE_LEFT_STAGGER_LAST, 20.0f, {}, BOSS4_STATE_IDLE, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.ended) + " " + std::to_string(c.hero_z) + " " + std::to_string(c.next));
         hero_at({20.0f, 10.0f, c.hero_z});
@@ -107,17 +112,18 @@ TEST_F(GoBoss4ThinkTest, TheSecondPhaseFollowsTheBreathAndTheEruptionByHpAndRage
         std::int32_t rage_after;
         std::int32_t difficulty; // from Hard rage draw A wants only half the HP
     };
-    const Case cases[] = {{12, 0.24f, 0, 100.0f, {k_win50}, 16, 1, 0},
-                          {12, 0.24f, 0, 100.0f, {k_lose50}, 16, 0, 0},
-                          {12, 0.3f, 0, 100.0f, {k_win50}, 16, 0, 0},
-                          {12, 0.3f, 0, 100.0f, {k_lose50}, 5, 0, 0},
-                          {12, 0.3f, 0, 100.0f, {k_win50, k_win50}, 16, 1, 1},
-                          {12, 0.3f, 0, 100.0f, {k_win50, k_lose50}, 16, 0, 1},
-                          {12, 0.3f, 0, 100.0f, {k_win50, k_win50}, 16, 1, 2},
-                          {12, 0.34f, 0, 100.0f, {}, 4, 0, 0},
-                          {16, 0.5f, 0, 100.0f, {}, 17, 0, 0},
-                          {16, 0.5f, 1, 0.0f, {}, 17, 1, 0},
-                          {16, 0.5f, 1, 100.0f, {}, 23, 0, 0}};
+    const Case cases[] = {
+        {BOSS4_STATE_BREATH, 0.24f, 0, 100.0f, {k_win50}, BOSS4_STATE_ERUPTION, 1, 0},
+        {BOSS4_STATE_BREATH, 0.24f, 0, 100.0f, {k_lose50}, BOSS4_STATE_ERUPTION, 0, 0},
+        {BOSS4_STATE_BREATH, 0.3f, 0, 100.0f, {k_win50}, BOSS4_STATE_ERUPTION, 0, 0},
+        {BOSS4_STATE_BREATH, 0.3f, 0, 100.0f, {k_lose50}, BOSS4_STATE_FIST_LEFT, 0, 0},
+        {BOSS4_STATE_BREATH, 0.3f, 0, 100.0f, {k_win50, k_win50}, BOSS4_STATE_ERUPTION, 1, 1},
+        {BOSS4_STATE_BREATH, 0.3f, 0, 100.0f, {k_win50, k_lose50}, BOSS4_STATE_ERUPTION, 0, 1},
+        {BOSS4_STATE_BREATH, 0.3f, 0, 100.0f, {k_win50, k_win50}, BOSS4_STATE_ERUPTION, 1, 2},
+        {BOSS4_STATE_BREATH, 0.34f, 0, 100.0f, {}, BOSS4_STATE_FIST_RIGHT, 0, 0},
+        {BOSS4_STATE_ERUPTION, 0.5f, 0, 100.0f, {}, BOSS4_STATE_RECOVERY, 0, 0},
+        {BOSS4_STATE_ERUPTION, 0.5f, 1, 0.0f, {}, BOSS4_STATE_RECOVERY, 1, 0},
+        {BOSS4_STATE_ERUPTION, 0.5f, 1, 100.0f, {}, BOSS4_STATE_GRAB, 0, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.ended) + " " + std::to_string(c.hp_share) + " " +
                      std::to_string(c.rage) + " " + std::to_string(c.difficulty));
@@ -129,13 +135,13 @@ TEST_F(GoBoss4ThinkTest, TheSecondPhaseFollowsTheBreathAndTheEruptionByHpAndRage
         g_play_state.status.hp = c.hero_hp;
         EXPECT_EQ(choice(boss, c.ended, c.draws), c.next);
         EXPECT_EQ(boss.rage, c.rage_after);
-        if (c.next != 23 && c.next != 16) {
+        if (c.next != BOSS4_STATE_GRAB && c.next != BOSS4_STATE_ERUPTION) {
             EXPECT_EQ(boss.stagger_request, 0);
         }
-        if (c.next == 17) {
+        if (c.next == BOSS4_STATE_RECOVERY) {
             EXPECT_EQ(boss.grab_count, 0);
         }
-        if (c.next == 23) {
+        if (c.next == BOSS4_STATE_GRAB) {
             EXPECT_FLOAT_EQ(boss.yaw, k_pi / 8.0f);
             EXPECT_EQ(boss.grab_count, 0);
             EXPECT_EQ(boss.stagger_request, 0);
@@ -168,16 +174,20 @@ TEST_F(GoBoss4ThinkTest, ManyLegsBringTheBreathOrOnHardTheEruption)
         std::vector<Draw> draws;
         std::int32_t next;
     };
-    const Case cases[] = {{101, 0, 0, {}, 12},
-                          {100, 0, 0, {k_win10}, 12},
-                          {100, 0, 0, {k_lose10, k_lose10}, 12}, // off the regions with more than 32
-                          {21, 0, 0, {k_win10}, 12},
-                          {21, 0, 0, {k_lose10, k_lose50}, 4},
-                          {20, 0, 0, {k_lose50}, 4},
-                          {40, 1, 0, {k_win10}, 12},
-                          {39, 1, 0, {k_win10, k_win50}, 16},
-                          {39, 1, 0, {k_win10, k_lose50}, 12},
-                          {101, 0, 14, {}, 15}};
+    const Case cases[] = {{101, 0, BOSS4_STATE_IDLE, {}, BOSS4_STATE_BREATH},
+                          {100, 0, BOSS4_STATE_IDLE, {k_win10}, BOSS4_STATE_BREATH},
+                          {100,
+                           0,
+                           BOSS4_STATE_IDLE,
+                           {k_lose10, k_lose10},
+                           BOSS4_STATE_BREATH}, // off the regions with more than 32
+                          {21, 0, BOSS4_STATE_IDLE, {k_win10}, BOSS4_STATE_BREATH},
+                          {21, 0, BOSS4_STATE_IDLE, {k_lose10, k_lose50}, BOSS4_STATE_FIST_RIGHT},
+                          {20, 0, BOSS4_STATE_IDLE, {k_lose50}, BOSS4_STATE_FIST_RIGHT},
+                          {40, 1, BOSS4_STATE_IDLE, {k_win10}, BOSS4_STATE_BREATH},
+                          {39, 1, BOSS4_STATE_IDLE, {k_win10, k_win50}, BOSS4_STATE_ERUPTION},
+                          {39, 1, BOSS4_STATE_IDLE, {k_win10, k_lose50}, BOSS4_STATE_BREATH},
+                          {101, 0, BOSS4_STATE_RIGHT_STAGGER_MIDDLE, {}, BOSS4_STATE_RIGHT_STAGGER_LAST}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.legs) + " " + std::to_string(c.difficulty) + " " +
                      std::to_string(c.ended));
@@ -198,8 +208,10 @@ TEST_F(GoBoss4ThinkTest, AHeroByTheHeadMeetsTheFistOnItsSide)
         std::vector<Draw> draws;
         std::int32_t next;
     };
-    const Case cases[] = {{10.0f, 5.9f, {}, 6}, {10.1f, 5.9f, {}, 5}, {33.9f, 5.9f, {}, 5},
-                          {34.0f, 5.9f, {}, 4}, {52.0f, 5.9f, {}, 6}, {34.0f, 6.0f, {k_lose50}, 5}};
+    const Case cases[] = {
+        {10.0f, 5.9f, {}, BOSS4_STATE_CLAW},      {10.1f, 5.9f, {}, BOSS4_STATE_FIST_LEFT},
+        {33.9f, 5.9f, {}, BOSS4_STATE_FIST_LEFT}, {34.0f, 5.9f, {}, BOSS4_STATE_FIST_RIGHT},
+        {52.0f, 5.9f, {}, BOSS4_STATE_CLAW},      {34.0f, 6.0f, {k_lose50}, BOSS4_STATE_FIST_LEFT}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.x) + " " + std::to_string(c.d));
         matrix_set_position(boss.world, D3DXVECTOR3(c.x, 10.0f, 34.0f));
@@ -208,7 +220,7 @@ TEST_F(GoBoss4ThinkTest, AHeroByTheHeadMeetsTheFistOnItsSide)
         hero_at(eyes - D3DXVECTOR3(0.0f, 0.0f, c.d));
         matrix_set_position(boss.world, D3DXVECTOR3(c.x, 10.0f, 34.0f));
         pose(boss);
-        EXPECT_EQ(choice(boss, 6, c.draws), c.next);
+        EXPECT_EQ(choice(boss, BOSS4_STATE_CLAW, c.draws), c.next);
     }
 }
 
@@ -224,29 +236,29 @@ TEST_F(GoBoss4ThinkTest, AwayFromTheHeadTheRegionPicksTheSlam)
         std::vector<Draw> draws;
         std::int32_t next;
     };
-    const Case cases[] = {{15.0f, 21.0f, 0, 0, {}, 5},
-                          {48.0f, 21.0f, 0, 0, {}, 4},
-                          {25.0f, 21.0f, 0, 0, {k_win60}, 8},
-                          {31.0f, 21.0f, 0, 0, {k_win60}, 9},
-                          {25.0f, 21.0f, 0, 0, {k_lose60, k_win50}, 6},
-                          {25.0f, 21.0f, 0, 0, {k_lose60, k_lose50}, 5},
-                          {25.0f, 21.0f, 1, 0, {k_win60, k_win50}, 5},
-                          {36.0f, 21.0f, 0, 0, {k_win60}, 9},
-                          {40.0f, 21.0f, 0, 0, {k_win60}, 10},
-                          {40.0f, 21.0f, 0, 0, {k_lose60, k_win50}, 7},
-                          {40.0f, 21.0f, 2, 0, {k_win60, k_win50}, 4},
-                          {30.0f, 12.0f, 0, 0, {k_win50}, 6},
-                          {40.0f, 12.0f, 0, 0, {k_win50}, 7},
-                          {40.0f, 12.0f, 1, 0, {k_win50}, 4},
-                          {55.0f, 12.0f, 0, 0, {}, 0},
-                          {55.0f, 12.0f, 0, 33, {k_lose10, k_lose10}, 12},
-                          {25.0f, 21.0f, 0, 31, {k_lose10, k_win10}, 12}};
+    const Case cases[] = {{15.0f, 21.0f, 0, 0, {}, BOSS4_STATE_FIST_LEFT},
+                          {48.0f, 21.0f, 0, 0, {}, BOSS4_STATE_FIST_RIGHT},
+                          {25.0f, 21.0f, 0, 0, {k_win60}, BOSS4_STATE_STRIKE_NEAR},
+                          {31.0f, 21.0f, 0, 0, {k_win60}, BOSS4_STATE_STRIKE_MIDDLE},
+                          {25.0f, 21.0f, 0, 0, {k_lose60, k_win50}, BOSS4_STATE_CLAW},
+                          {25.0f, 21.0f, 0, 0, {k_lose60, k_lose50}, BOSS4_STATE_FIST_LEFT},
+                          {25.0f, 21.0f, 1, 0, {k_win60, k_win50}, BOSS4_STATE_FIST_LEFT},
+                          {36.0f, 21.0f, 0, 0, {k_win60}, BOSS4_STATE_STRIKE_MIDDLE},
+                          {40.0f, 21.0f, 0, 0, {k_win60}, BOSS4_STATE_STRIKE_FAR},
+                          {40.0f, 21.0f, 0, 0, {k_lose60, k_win50}, BOSS4_STATE_CLAW_WIDE},
+                          {40.0f, 21.0f, 2, 0, {k_win60, k_win50}, BOSS4_STATE_FIST_RIGHT},
+                          {30.0f, 12.0f, 0, 0, {k_win50}, BOSS4_STATE_CLAW},
+                          {40.0f, 12.0f, 0, 0, {k_win50}, BOSS4_STATE_CLAW_WIDE},
+                          {40.0f, 12.0f, 1, 0, {k_win50}, BOSS4_STATE_FIST_RIGHT},
+                          {55.0f, 12.0f, 0, 0, {}, BOSS4_STATE_IDLE},
+                          {55.0f, 12.0f, 0, 33, {k_lose10, k_lose10}, BOSS4_STATE_BREATH},
+                          {25.0f, 21.0f, 0, 31, {k_lose10, k_win10}, BOSS4_STATE_BREATH}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.x) + " " + std::to_string(c.z) + " " + std::to_string(c.difficulty));
         legs(boss, c.legs);
         boss.difficulty = c.difficulty;
         hero_at({c.x, 10.0f, c.z});
-        EXPECT_EQ(choice(boss, 0, c.draws), c.next);
+        EXPECT_EQ(choice(boss, BOSS4_STATE_IDLE, c.draws), c.next);
     }
 }
 
@@ -265,11 +277,17 @@ TEST_F(GoBoss4ThinkTest, AStaggerChainsEndLeadsOnByHpAndRageDrawBAlternates)
         std::int32_t next;
         std::int32_t rage;
     };
-    const Case cases[] = {{22, 0.7f, 0, 0, {k_win50}, 4, 0},  {22, 0.7f, 0, 0, {k_lose50}, 12, 0},
-                          {22, 0.6f, 0, 1, {}, 16, 0},        {22, 0.6f, 1, 1, {}, 16, 0},
-                          {22, 0.45f, 1, 1, {}, 16, 1},       {22, 0.45f, 1, 2, {}, 16, 0},
-                          {15, 0.55f, 0, 0, {k_win50}, 4, 0}, {15, 0.2f, 0, 3, {}, 16, 1},
-                          {13, 0.2f, 0, 0, {}, 14, 0},        {21, 0.2f, 0, 0, {}, 22, 0}};
+    const Case cases[] = {
+        {BOSS4_STATE_LEFT_STAGGER_LAST, 0.7f, 0, 0, {k_win50}, BOSS4_STATE_FIST_RIGHT, 0},
+        {BOSS4_STATE_LEFT_STAGGER_LAST, 0.7f, 0, 0, {k_lose50}, BOSS4_STATE_BREATH, 0},
+        {BOSS4_STATE_LEFT_STAGGER_LAST, 0.6f, 0, 1, {}, BOSS4_STATE_ERUPTION, 0},
+        {BOSS4_STATE_LEFT_STAGGER_LAST, 0.6f, 1, 1, {}, BOSS4_STATE_ERUPTION, 0},
+        {BOSS4_STATE_LEFT_STAGGER_LAST, 0.45f, 1, 1, {}, BOSS4_STATE_ERUPTION, 1},
+        {BOSS4_STATE_LEFT_STAGGER_LAST, 0.45f, 1, 2, {}, BOSS4_STATE_ERUPTION, 0},
+        {BOSS4_STATE_RIGHT_STAGGER_LAST, 0.55f, 0, 0, {k_win50}, BOSS4_STATE_FIST_RIGHT, 0},
+        {BOSS4_STATE_RIGHT_STAGGER_LAST, 0.2f, 0, 3, {}, BOSS4_STATE_ERUPTION, 1},
+        {BOSS4_STATE_RIGHT_STAGGER, 0.2f, 0, 0, {}, BOSS4_STATE_RIGHT_STAGGER_MIDDLE, 0},
+        {BOSS4_STATE_LEFT_STAGGER_MIDDLE, 0.2f, 0, 0, {}, BOSS4_STATE_LEFT_STAGGER_LAST, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.ended) + " " + std::to_string(c.hp_share) + " " +
                      std::to_string(c.toggle));
@@ -281,8 +299,8 @@ TEST_F(GoBoss4ThinkTest, AStaggerChainsEndLeadsOnByHpAndRageDrawBAlternates)
         boss.stagger_request = -1;
         EXPECT_EQ(choice(boss, c.ended, c.draws), c.next);
         EXPECT_EQ(boss.rage, c.rage);
-        EXPECT_EQ(boss.rage_toggle, c.toggle + (c.next == 16 ? 1 : 0));
-        if (c.next == 4 || c.next == 12) {
+        EXPECT_EQ(boss.rage_toggle, c.toggle + (c.next == BOSS4_STATE_ERUPTION ? 1 : 0));
+        if (c.next == BOSS4_STATE_FIST_RIGHT || c.next == BOSS4_STATE_BREATH) {
             EXPECT_EQ(boss.stagger_request, 0);
         }
     }
@@ -299,14 +317,14 @@ TEST_F(GoBoss4ThinkTest, TheSacsStaggerByTheDifficultysCount)
         SCOPED_TRACE(difficulty);
         boss.difficulty = difficulty;
         boss.stagger_count = 0;
-        boss.StartState(0);
+        boss.StartState(BOSS4_STATE_IDLE);
         const std::uint32_t attack = boss.attack_id;
         for (std::int32_t hit = 0; hit <= difficulty; ++hit) {
             boss.stagger_cooldown = 0;
             boss.stagger_request = 2;
             think(boss);
             if (hit < difficulty) {
-                EXPECT_EQ(boss.body.state, 0);
+                EXPECT_EQ(boss.body.state, BOSS4_STATE_IDLE);
                 EXPECT_EQ(boss.stagger_cooldown, 10);
                 EXPECT_EQ(boss.stagger_request, 0);
                 boss.stagger_request = 2;
@@ -314,13 +332,14 @@ TEST_F(GoBoss4ThinkTest, TheSacsStaggerByTheDifficultysCount)
                 EXPECT_EQ(boss.stagger_count, hit + 1) << "within the cooldown it does not count";
             }
         }
-        EXPECT_EQ(boss.body.state, 20);
+        EXPECT_EQ(boss.body.state, BOSS4_STATE_LEFT_STAGGER);
         EXPECT_EQ(boss.stagger_request, -2);
         EXPECT_EQ(boss.stagger_count, 0);
         EXPECT_EQ(boss.attack_id, attack);
-        EXPECT_EQ(boss.body.prev_state, 0);
+        EXPECT_EQ(boss.body.prev_state, BOSS4_STATE_IDLE);
     }
-    for (const std::int32_t state : {12, 14, 16, 21}) {
+    for (const std::int32_t state : {BOSS4_STATE_BREATH, BOSS4_STATE_RIGHT_STAGGER_MIDDLE,
+                                     BOSS4_STATE_ERUPTION, BOSS4_STATE_LEFT_STAGGER_MIDDLE}) {
         boss.StartState(state);
         boss.stagger_cooldown = 0;
         boss.stagger_request = 1;
@@ -331,13 +350,13 @@ TEST_F(GoBoss4ThinkTest, TheSacsStaggerByTheDifficultysCount)
         EXPECT_EQ(boss.stagger_request, 0) << state;
         EXPECT_EQ(boss.stagger_count, 0) << state;
     }
-    boss.StartState(11);
+    boss.StartState(BOSS4_STATE_REACH);
     boss.head_effect = ObjHandle<GoEffect>(boss4_effect_on(boss, 68, boss.effect_anchor, 1.0f));
     GoEffect* mist = boss.head_effect.get();
     ASSERT_NE(mist, nullptr);
     boss.stagger_request = 1;
     think(boss);
-    EXPECT_EQ(boss.body.state, 13);
+    EXPECT_EQ(boss.body.state, BOSS4_STATE_RIGHT_STAGGER);
     EXPECT_EQ(mist->stop_request, 1);
     EXPECT_EQ(boss.head_effect.get(), nullptr);
     EXPECT_EQ(matrix_position(boss.effect_anchor), D3DXVECTOR3(999.0f, 999.0f, 999.0f));
@@ -354,11 +373,14 @@ TEST_F(GoBoss4ThinkTest, TheHeadFlinchesWithinReachInItsWindows)
         float d;
         bool flinches;
     };
-    const Case cases[] = {{0, 5, 5.9f, true},     {0, 5, 6.0f, false},   {12, 384, 5.9f, true},
-                          {12, 385, 5.9f, false}, {4, 92, 5.9f, true},   {4, 93, 5.9f, false},
-                          {5, 123, 5.9f, true},   {5, 124, 5.9f, false}, {6, 179, 5.9f, true},
-                          {6, 180, 5.9f, false},  {7, 225, 5.9f, true},  {7, 226, 5.9f, false},
-                          {8, 230, 5.9f, false}};
+    const Case cases[] = {
+        {BOSS4_STATE_IDLE, 5, 5.9f, true},          {BOSS4_STATE_IDLE, 5, 6.0f, false},
+        {BOSS4_STATE_BREATH, 384, 5.9f, true},      {BOSS4_STATE_BREATH, 385, 5.9f, false},
+        {BOSS4_STATE_FIST_RIGHT, 92, 5.9f, true},   {BOSS4_STATE_FIST_RIGHT, 93, 5.9f, false},
+        {BOSS4_STATE_FIST_LEFT, 123, 5.9f, true},   {BOSS4_STATE_FIST_LEFT, 124, 5.9f, false},
+        {BOSS4_STATE_CLAW, 179, 5.9f, true},        {BOSS4_STATE_CLAW, 180, 5.9f, false},
+        {BOSS4_STATE_CLAW_WIDE, 225, 5.9f, true},   {BOSS4_STATE_CLAW_WIDE, 226, 5.9f, false},
+        {BOSS4_STATE_STRIKE_NEAR, 230, 5.9f, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.state) + " " + std::to_string(c.frame) + " " + std::to_string(c.d));
         hero_at(eyes - D3DXVECTOR3(0.0f, 0.0f, c.d));
@@ -367,10 +389,10 @@ TEST_F(GoBoss4ThinkTest, TheHeadFlinchesWithinReachInItsWindows)
         model_anim_set_time(boss.body.instance, static_cast<float>(c.frame));
         boss.flinch_request = 1;
         think(boss);
-        EXPECT_EQ(boss.body.state == 11, c.flinches);
+        EXPECT_EQ(boss.body.state == BOSS4_STATE_REACH, c.flinches);
         EXPECT_EQ(boss.flinch_request, c.flinches ? 0 : 1);
         if (c.flinches) {
-            EXPECT_EQ(boss.body.instance.range, 11u);
+            EXPECT_EQ(boss.body.instance.range, static_cast<std::uint32_t>(BOSS4_STATE_REACH));
             EXPECT_EQ(boss.body.prev_state, c.state);
         }
     }
@@ -387,15 +409,15 @@ TEST_F(GoBoss4ThinkTest, TheSlamsAimAtTheHeroWithinAQuarterTurn)
         D3DXVECTOR3 hero;
         float yaw_target;
     };
-    const Case cases[] = {{6, 150, {35.0f, 10.0f, 20.0f}, 0.0f},
-                          {6, 150, {45.0f, 10.0f, 24.0f}, -k_pi / 4.0f},
-                          {6, 150, {25.0f, 10.0f, 24.0f}, k_pi / 4.0f},
-                          {6, 150, {37.0f, 10.0f, 20.0f}, -std::atan2(2.0f, 14.0f)},
-                          {4, 80, {45.0f, 10.0f, 24.0f}, -k_pi / 4.0f},
-                          {4, 99, {45.0f, 10.0f, 24.0f}, 0.0f},
-                          {5, 129, {25.0f, 10.0f, 24.0f}, k_pi / 4.0f},
-                          {7, 190, {25.0f, 10.0f, 24.0f}, 0.0f},
-                          {0, 10, {25.0f, 10.0f, 24.0f}, 0.0f}};
+    const Case cases[] = {{BOSS4_STATE_CLAW, 150, {35.0f, 10.0f, 20.0f}, 0.0f},
+                          {BOSS4_STATE_CLAW, 150, {45.0f, 10.0f, 24.0f}, -k_pi / 4.0f},
+                          {BOSS4_STATE_CLAW, 150, {25.0f, 10.0f, 24.0f}, k_pi / 4.0f},
+                          {BOSS4_STATE_CLAW, 150, {37.0f, 10.0f, 20.0f}, -std::atan2(2.0f, 14.0f)},
+                          {BOSS4_STATE_FIST_RIGHT, 80, {45.0f, 10.0f, 24.0f}, -k_pi / 4.0f},
+                          {BOSS4_STATE_FIST_RIGHT, 99, {45.0f, 10.0f, 24.0f}, 0.0f},
+                          {BOSS4_STATE_FIST_LEFT, 129, {25.0f, 10.0f, 24.0f}, k_pi / 4.0f},
+                          {BOSS4_STATE_CLAW_WIDE, 190, {25.0f, 10.0f, 24.0f}, 0.0f},
+                          {BOSS4_STATE_IDLE, 10, {25.0f, 10.0f, 24.0f}, 0.0f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.state) + " " + std::to_string(c.frame) + " " +
                      std::to_string(c.hero.x));
@@ -410,7 +432,7 @@ TEST_F(GoBoss4ThinkTest, TheSlamsAimAtTheHeroWithinAQuarterTurn)
         EXPECT_EQ(boss.control.turn_speed, c.yaw_target != boss.yaw ? 0.02f : 0.0f);
         EXPECT_EQ(boss.control.move_stop_radius, 50.0f);
     }
-    boss.StartState(23);
+    boss.StartState(BOSS4_STATE_GRAB);
     boss.control.yaw_target = 9.0f;
     boss.control.move_stop_radius = 0.0f;
     think(boss);
@@ -418,7 +440,7 @@ TEST_F(GoBoss4ThinkTest, TheSlamsAimAtTheHeroWithinAQuarterTurn)
     EXPECT_EQ(boss.control.move_stop_radius, 0.0f);
 
     // With no velocity the boss stays where it stands.
-    boss.StartState(0);
+    boss.StartState(BOSS4_STATE_IDLE);
     const D3DXVECTOR3 at = matrix_position(boss.world);
     run(3);
     EXPECT_EQ(matrix_position(boss.world), at);
@@ -448,14 +470,14 @@ TEST_F(GoBoss4ThinkTest, TheDefeatStartsOnceAndEndsTheBattleAtSeventy)
         EXPECT_FLOAT_EQ(g_play_state.afterimage_alpha, 0.8f);
         EXPECT_FLOAT_EQ(g_play_state.afterimage_rate, -0.002f);
         EXPECT_EQ(boss.defeat_timer, 2);
-        EXPECT_EQ(boss.body.state, 18);
-        EXPECT_EQ(boss.body.prev_state, 18);
+        EXPECT_EQ(boss.body.state, BOSS4_STATE_DEFEAT);
+        EXPECT_EQ(boss.body.prev_state, BOSS4_STATE_DEFEAT);
         EXPECT_NE(boss.attack_id, attack);
         const std::uint32_t defeat_attack = boss.attack_id;
         think(boss);
         EXPECT_EQ(boss.attack_id, defeat_attack);
         EXPECT_EQ(boss.defeat_timer, 2) << "started once";
-        EXPECT_EQ(boss.body.state, 18);
+        EXPECT_EQ(boss.body.state, BOSS4_STATE_DEFEAT);
         const std::uint32_t first_tick = boss.boss_tick;
         int updates = 0;
         while (boss.defeat_timer < 70 && updates < 400) {
@@ -485,13 +507,13 @@ TEST_F(GoBoss4ThinkTest, WithoutAHeroTheThinkAimsStraightAndChoosesBlind)
     GoBoss4& boss = fighting();
     boss.status.hp = 0.7f * boss.status.max_hp;
     GoActor* const hero = std::exchange(g_player, nullptr);
-    boss.StartState(6);
+    boss.StartState(BOSS4_STATE_CLAW);
     model_anim_set_time(boss.body.instance, 150.0f);
     boss.flinch_request = 1;
     think(boss);
-    EXPECT_EQ(boss.body.state, 6) << "no flinch";
+    EXPECT_EQ(boss.body.state, BOSS4_STATE_CLAW) << "no flinch";
     EXPECT_EQ(boss.control.yaw_target, 0.0f);
-    EXPECT_EQ(choice(boss, 0, {}), 0);
+    EXPECT_EQ(choice(boss, BOSS4_STATE_IDLE, {}), BOSS4_STATE_IDLE);
     g_player = hero;
 }
 

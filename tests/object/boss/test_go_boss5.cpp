@@ -133,7 +133,7 @@ TEST_F(GoBoss5Test, InitWidensTheCoreAndShieldsTheWeakPointFromAnyOtherSword)
         EXPECT_EQ(boss.next_pattern, BOSS5_NONE);
         EXPECT_EQ(boss.legs_active, 1);
         EXPECT_EQ(boss.effect_scale, 1.0f);
-        EXPECT_EQ(boss.phase, 0);
+        EXPECT_EQ(boss.phase, BOSS5_PHASE_NOT_BEGUN);
         EXPECT_EQ(boss.body.state, 0);
         remove_boss(boss);
     }
@@ -261,7 +261,7 @@ TEST_F(GoBoss5FewPointsTest, AModelWithoutTheCoreLeavesTheWeakPointWhereItIs)
     const D3DXVECTOR3 before = part->hit_shape.centre;
     run(3);
     EXPECT_EQ(part->hit_shape.centre, before);
-    EXPECT_EQ(boss.phase, 1) << "the fight runs on";
+    EXPECT_EQ(boss.phase, BOSS5_PHASE_FIRST) << "the fight runs on";
 }
 
 // ---- The camera -------------------------------------------------------------------------------------
@@ -272,9 +272,11 @@ TEST_F(GoBoss5Test, TheCameraFollowsTheDistanceByPhase)
     const struct {
         std::uint8_t phase;
         float d, distance, pitch, view;
-    } cases[] = {{1, 0.0f, 27.0f, 14.0f, 35.0f},  {1, 13.0f, 28.3f, 21.8f, 35.0f}, {1, 40.0f, 31.0f, 38.0f, 35.0f},
-                 {2, 0.0f, 25.0f, 15.0f, 35.0f},  {2, 13.0f, 25.0f, 20.2f, 38.9f}, {2, 40.0f, 25.0f, 31.0f, 47.0f},
-                 {0, 13.0f, 28.3f, 21.8f, 35.0f}};
+    } cases[] = {
+        {BOSS5_PHASE_FIRST, 0.0f, 27.0f, 14.0f, 35.0f},     {BOSS5_PHASE_FIRST, 13.0f, 28.3f, 21.8f, 35.0f},
+        {BOSS5_PHASE_FIRST, 40.0f, 31.0f, 38.0f, 35.0f},    {BOSS5_PHASE_SECOND, 0.0f, 25.0f, 15.0f, 35.0f},
+        {BOSS5_PHASE_SECOND, 13.0f, 25.0f, 20.2f, 38.9f},   {BOSS5_PHASE_SECOND, 40.0f, 25.0f, 31.0f, 47.0f},
+        {BOSS5_PHASE_NOT_BEGUN, 13.0f, 28.3f, 21.8f, 35.0f}};
     GoBoss5& boss = make();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.d);
@@ -319,7 +321,7 @@ TEST_F(GoBoss5Test, TheHoldCameraDriftsTowardTheMouth)
 {
     GoBoss5& boss = make({0.0f, 1000.0f, 0.0f});
     hero_to({0.0f, 1000.0f, 0.0f});
-    boss.pattern = 19;
+    boss.pattern = BOSS5_PATTERN_HOLD;
     boss.camera.target = {0.0f, 0.0f, 0.0f};
     model_instance_update(boss.body.instance, boss.world, boss.rotation);
     const D3DXVECTOR3 mouth = matrix_position(*model_find_node_matrix(*boss.models[0], "f_0006"));
@@ -456,11 +458,11 @@ TEST_F(GoBoss5Test, TheFirstTickRoarsIntoPhaseOne)
     GoBoss5& boss = make();
     boss.anim_frozen = 1;
     hook(hooks().after_damage, boss);
-    EXPECT_EQ(boss.phase, 1);
-    EXPECT_EQ(boss.body.state, 7);
-    EXPECT_EQ(boss.pattern, 6);
-    EXPECT_EQ(boss.next_pattern, 6);
-    EXPECT_EQ(boss.next_state, 9);
+    EXPECT_EQ(boss.phase, BOSS5_PHASE_FIRST);
+    EXPECT_EQ(boss.body.state, BOSS5_STATE_ROAR);
+    EXPECT_EQ(boss.pattern, BOSS5_PATTERN_IDLE);
+    EXPECT_EQ(boss.next_pattern, BOSS5_PATTERN_IDLE);
+    EXPECT_EQ(boss.next_state, BOSS5_STATE_FADE_IN);
     EXPECT_EQ(boss.anim_frozen, 0);
 }
 
@@ -475,10 +477,10 @@ TEST_F(GoBoss5Test, BelowHalfTheSecondPhaseBeginsUnlessTheDefeatHas)
         float hp_share;
         std::uint8_t defeat;
         std::uint8_t phase_after;
-    } cases[] = {{"at half", 1, 0.5f, 0, 1},
-                 {"below half", 1, 0.49f, 0, 2},
-                 {"defeat begun", 1, 0.0f, 1, 1},
-                 {"beaten before its first tick", 0, 0.0f, 1, 0}};
+    } cases[] = {{"at half", BOSS5_PHASE_FIRST, 0.5f, 0, BOSS5_PHASE_FIRST},
+                 {"below half", BOSS5_PHASE_FIRST, 0.49f, 0, BOSS5_PHASE_SECOND},
+                 {"defeat begun", BOSS5_PHASE_FIRST, 0.0f, 1, BOSS5_PHASE_FIRST},
+                 {"beaten before its first tick", BOSS5_PHASE_NOT_BEGUN, 0.0f, 1, BOSS5_PHASE_NOT_BEGUN}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         GoBoss5& boss = make();
@@ -489,11 +491,11 @@ TEST_F(GoBoss5Test, BelowHalfTheSecondPhaseBeginsUnlessTheDefeatHas)
         boss5_start(boss, 14, false);
         hook(hooks().after_damage, boss);
         EXPECT_EQ(boss.phase, c.phase_after);
-        const bool second = c.phase_after == 2;
-        EXPECT_EQ(boss.body.state, second ? 7 : 14);
+        const bool second = c.phase_after == BOSS5_PHASE_SECOND;
+        EXPECT_EQ(boss.body.state, second ? BOSS5_STATE_ROAR : 14);
         if (second) {
-            EXPECT_EQ(boss.next_pattern, 11);
-            EXPECT_EQ(boss.next_state, 12);
+            EXPECT_EQ(boss.next_pattern, BOSS5_PATTERN_CHARGE);
+            EXPECT_EQ(boss.next_state, BOSS5_STATE_CHARGE);
             EXPECT_EQ(boss.legs_active, 0);
             EXPECT_EQ(boss.rage, 0u);
             EXPECT_EQ(object(boss, BOSS5_LEG_0).world._42, -1000.0f);
@@ -507,7 +509,7 @@ TEST_F(GoBoss5Test, BelowHalfTheSecondPhaseBeginsUnlessTheDefeatHas)
 TEST_F(GoBoss5Test, TheVortexTurnsUnderTheArena)
 {
     GoBoss5& boss = make();
-    boss.phase = 2;
+    boss.phase = BOSS5_PHASE_SECOND;
     boss.effect_scale = 3.0f;
     boss.spin = 0.1f;
     GoEffect* vortex = boss5_spawn(boss, 282, {}, 0.0f, 1.0f);
@@ -532,8 +534,10 @@ TEST_F(GoBoss5Test, TheRageLimitSendsTheBossIntoItsRageMove)
         bool moved;
         std::int32_t state, pattern, next_state;
         std::uint32_t waits;
-    } cases[] = {{1, 400, false, 0, 3, 255, 2}, {1, 401, true, 7, 6, 9, 0},
-                 {2, 500, false, 0, 3, 255, 2}, {2, 501, true, 20, 17, 20, 6}};
+    } cases[] = {{BOSS5_PHASE_FIRST, 400, false, 0, 3, BOSS5_NONE, 2},
+                 {BOSS5_PHASE_FIRST, 401, true, BOSS5_STATE_ROAR, BOSS5_PATTERN_IDLE, BOSS5_STATE_FADE_IN, 0},
+                 {BOSS5_PHASE_SECOND, 500, false, 0, 3, BOSS5_NONE, 2},
+                 {BOSS5_PHASE_SECOND, 501, true, BOSS5_STATE_GRAB, BOSS5_PATTERN_GRAB, BOSS5_STATE_GRAB, 6}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.phase) + " " + std::to_string(c.rage));
         GoBoss5& boss = make();
@@ -612,7 +616,7 @@ TEST_F(GoBoss5SmallArenaTest, TheLegsBreakOnlyToTheStarBladeAndLegThreeAnswers)
         SCOPED_TRACE(c.name);
         play_flag(GF_WEAPON) = c.weapon;
         GoBoss5& boss = make({0.0f, 2.0f, 0.0f});
-        boss.phase = 1;
+        boss.phase = BOSS5_PHASE_FIRST;
         boss5_start(boss, c.state, false);
         boss.leg_cooldown = c.cooldown;
         hero_to({0.0f, 2.0f, -12.0f});
@@ -641,7 +645,7 @@ TEST_F(GoBoss5Test, BrokenLegsShoveTheHeroAway)
 {
     play_flag(GF_WEAPON) = ITEM_STAR_BLADE;
     GoBoss5& boss = make();
-    boss.phase = 1;
+    boss.phase = BOSS5_PHASE_FIRST;
     hero_to({0.0f, 0.0f, -25.0f});
     object(boss, BOSS5_LEG_0).status.hp = 0.0f;
     hook(hooks().after_damage, boss);
@@ -673,7 +677,7 @@ TEST_F(GoBoss5Test, ThePushDrivesTheHeroAwayFromTheBoss)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         GoBoss5& boss = make();
-        boss.phase = 1;
+        boss.phase = BOSS5_PHASE_FIRST;
         boss.legs_active = c.legs;
         boss.tick = c.tick;
         hero_to({0.0f, 0.0f, c.z});
@@ -694,7 +698,7 @@ TEST_F(GoBoss5Test, ThePushDrivesTheHeroAwayFromTheBoss)
 TEST_F(GoBoss5SmallArenaTest, TheSmallArenaNeitherPushesFromAfarNorFadesThePush)
 {
     GoBoss5& boss = make({0.0f, 2.0f, 0.0f});
-    boss.phase = 1;
+    boss.phase = BOSS5_PHASE_FIRST;
     boss.tick = 249;
     boss.push = {0.0f, 0.0f, 0.5f};
     hero_to({0.0f, 2.0f, -10.0f});
@@ -723,7 +727,7 @@ TEST_F(GoBoss5Test, ThePushFadesAndAScriptDrivenBossOnlyFadesIt)
         EXPECT_NEAR(boss.push.z, c.push_after, 1e-6f);
         EXPECT_NEAR(hero_at().z, c.hero_z, 1e-5f);
     }
-    EXPECT_EQ(boss.phase, 0) << "no phase start";
+    EXPECT_EQ(boss.phase, BOSS5_PHASE_NOT_BEGUN) << "no phase start";
     EXPECT_EQ(boss.tick, 0u);
 }
 
@@ -737,7 +741,7 @@ TEST_F(GoBoss5Test, TheKillTakesTheMapObjectsAndFadesTheLastingSounds)
     for (const ObjHandle<GoMesh>& slot : boss.objects)
         if (GoMesh* mesh = slot.get()) meshes.push_back(mesh);
     ASSERT_EQ(meshes.size(), 4u);
-    boss.phase = 1;
+    boss.phase = BOSS5_PHASE_FIRST;
     boss.rage = 100;
     boss.tick = 40;
     model_instance_update(boss.body.instance, boss.world, boss.rotation);

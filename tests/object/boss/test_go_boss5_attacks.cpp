@@ -84,7 +84,7 @@ TEST(GoBoss5PackTarget, PacksEachAxisIntoItsByte)
 TEST_F(GoBoss5AttacksTest, TheRageShotsHomeOnThePackedPoint)
 {
     GoBoss5& boss = make();
-    boss.phase = 2;
+    boss.phase = BOSS5_PHASE_SECOND;
     hero_to({10.0f, 0.0f, -10.0f});
     at_tick(boss, 5, 100);
     const std::vector<EnemyWorldShot> shots = boss_shots(boss);
@@ -212,7 +212,7 @@ TEST_F(GoBoss5AttacksTest, TheStormStrikesFourTimesACycleOnTheHarderSettings)
         SCOPED_TRACE(std::to_string(c.difficulty) + " " + std::to_string(c.state));
         play_flag(GF_DIFFICULTY) = c.difficulty;
         GoBoss5& boss = make();
-        boss.phase = 2;
+        boss.phase = BOSS5_PHASE_SECOND;
         boss.body.state = c.state;
         boss.storm_tick = 400;
         take_sounds();

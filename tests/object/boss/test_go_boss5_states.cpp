@@ -66,7 +66,7 @@ TEST_F(GoBoss5StatesTest, EachStatesEventsFireAtTheirFrameOncePerPass)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         GoBoss5& boss = make();
-        boss.phase = 1;
+        boss.phase = BOSS5_PHASE_FIRST;
         boss.next_state = 21;
         boss.state_tick = 1;
         g_play_state.flash_strength = 0.0f;
@@ -87,7 +87,7 @@ TEST_F(GoBoss5StatesTest, EachStatesEventsFireAtTheirFrameOncePerPass)
 TEST_F(GoBoss5StatesTest, TheRoarTheRunAndTheArcSetWhatTheyHoldOn)
 {
     GoBoss5& boss = make();
-    boss.phase = 1;
+    boss.phase = BOSS5_PHASE_FIRST;
     boss.legs_active = 0;
     object(boss, BOSS5_LEG_0).world._42 = -1000.0f;
     hero_to({0.0f, 0.0f, -10.0f});
@@ -114,7 +114,7 @@ TEST_F(GoBoss5StatesTest, TheRoarTheRunAndTheArcSetWhatTheyHoldOn)
 TEST_F(GoBoss5StatesTest, TheSecondRoarGrowsTheVortexThenFadesIn)
 {
     GoBoss5& boss = make();
-    boss.phase = 2;
+    boss.phase = BOSS5_PHASE_SECOND;
     at_frame(boss, 7, 115.0f, 1);
     GoEffect* vortex = boss5_effect(boss, BOSS5_VORTEX, 282);
     ASSERT_NE(vortex, nullptr);

@@ -159,7 +159,7 @@ TEST_F(GoBoss5ThinkTest, TheFirstPhaseChoosesByDistanceRageAndTheGap)
     GoBoss5& boss = make();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        boss.phase = 1;
+        boss.phase = BOSS5_PHASE_FIRST;
         boss.rage = c.rage;
         boss.pattern = c.pattern;
         boss.small_arena = c.small;
@@ -207,7 +207,7 @@ TEST_F(GoBoss5ThinkTest, TheSecondPhaseChoosesByDistanceThePlaceAndTheLastPatter
     GoBoss5& boss = make();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        boss.phase = 2;
+        boss.phase = BOSS5_PHASE_SECOND;
         boss.rage = c.rage;
         boss.pattern = c.pattern;
         boss.next_state = boss.next_pattern = N;

@@ -354,13 +354,13 @@ TEST_F(GoBoss7Test, DamageAndTheHpFloor)
         std::uint8_t floor, ignored;
         float hp, damage, want_hp, want_since;
     } cases[] = {
-        {"floor off: to 0", 0, 0, 0, 1200.0f, 1500.0f, 0.0f, 1500.0f},
-        {"below 1 is 0", 0, 0, 0, 100.0f, 99.5f, 0.0f, 99.5f},
-        {"floor: held at 1,000", 1, 1, 0, 1200.0f, 700.0f, 1000.0f, 700.0f},
-        {"floor: 0 raised", 1, 1, 0, 0.0f, 0.0f, 1000.0f, 0.0f},
-        {"floor: 500 raised", 2, 1, 0, 500.0f, 0.0f, 1000.0f, 0.0f},
-        {"floor: phase 3 not", 3, 1, 0, 500.0f, 0.0f, 500.0f, 0.0f},
-        {"ignored", 1, 0, 1, 1200.0f, 700.0f, 1200.0f, 0.0f},
+        {"floor off: to 0", BOSS7_PHASE_FIRST, 0, 0, 1200.0f, 1500.0f, 0.0f, 1500.0f},
+        {"below 1 is 0", BOSS7_PHASE_FIRST, 0, 0, 100.0f, 99.5f, 0.0f, 99.5f},
+        {"floor: held at 1,000", BOSS7_PHASE_SECOND, 1, 0, 1200.0f, 700.0f, 1000.0f, 700.0f},
+        {"floor: 0 raised", BOSS7_PHASE_SECOND, 1, 0, 0.0f, 0.0f, 1000.0f, 0.0f},
+        {"floor: 500 raised", BOSS7_PHASE_FINAL, 1, 0, 500.0f, 0.0f, 1000.0f, 0.0f},
+        {"floor: phase 3 not", BOSS7_PHASE_FINAL + 1, 1, 0, 500.0f, 0.0f, 500.0f, 0.0f},
+        {"ignored", BOSS7_PHASE_SECOND, 0, 1, 1200.0f, 700.0f, 1200.0f, 0.0f},
     };
     GoBoss7& boss = make();
     for (const auto& c : cases) {

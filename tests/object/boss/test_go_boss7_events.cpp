@@ -197,7 +197,7 @@ TEST_F(GoBoss7EventsTest, TheIceBoltsLeaveTheHeroAfterPhase0)
         std::uint32_t phase;
         bool at_hero;
     };
-    for (const Case c : {Case{0, true}, Case{1, false}, Case{2, false}}) {
+    for (const Case c : {Case{BOSS7_PHASE_FIRST, true}, Case{BOSS7_PHASE_SECOND, false}, Case{BOSS7_PHASE_FINAL, false}}) {
         SCOPED_TRACE(c.phase);
         GoBoss7& boss = make();
         clear_world(boss);
@@ -247,7 +247,7 @@ TEST_F(GoBoss7EventsNoNodesTest, AMissingNodeSkipsOnlyItsNodeBoundWork)
 // Body 0's frame 180 of range 2 bares the core to the sword only in phase 2, on every tick there.
 TEST_F(GoBoss7EventsTest, Frame180BaresTheCoreOnlyInPhase2)
 {
-    for (const std::uint32_t phase : {0u, 1u, 2u}) {
+    for (const std::uint32_t phase : {BOSS7_PHASE_FIRST, BOSS7_PHASE_SECOND, BOSS7_PHASE_FINAL}) {
         SCOPED_TRACE(phase);
         GoBoss7& boss = make();
         GoXx& core = *boss.part_slots[BOSS7_CORE_PART].get();
@@ -255,11 +255,11 @@ TEST_F(GoBoss7EventsTest, Frame180BaresTheCoreOnlyInPhase2)
         core.status.resist[3] = 0.5f;
         stand_before(boss, 0, 2, 180);
         run(1);
-        EXPECT_EQ(core.status.resist[3], phase == 2 ? 0.0f : 0.5f);
+        EXPECT_EQ(core.status.resist[3], phase == BOSS7_PHASE_FINAL ? 0.0f : 0.5f);
         core.status.resist[3] = 0.5f;
         model_anim_set_time(boss.body.instance, 179.5f);
         run(1); // the same frame again: a once-a-start row would not fire
-        EXPECT_EQ(core.status.resist[3], phase == 2 ? 0.0f : 0.5f);
+        EXPECT_EQ(core.status.resist[3], phase == BOSS7_PHASE_FINAL ? 0.0f : 0.5f);
         remove_boss(boss);
     }
 }
@@ -273,7 +273,7 @@ TEST_F(GoBoss7EventsTest, Frame435RenewsTheCrestGlowEachTick)
     run(1);
     const GoEffect* first = boss.shared.effect_slots[BOSS7_CREST_SLOT].get();
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->effect_id, 345);
+    EXPECT_EQ(first->effect_id, BOSS7_EFFECT_CREST_GLOW);
     EXPECT_EQ(first->follow, EFFECT_FOLLOW_PARENT);
     EXPECT_EQ(first->parent_matrix, model_find_node_matrix(*boss.models[0], "f_0031"));
     model_anim_set_time(boss.body.instance, 434.5f);

@@ -25,8 +25,8 @@ protected:
         GoBoss7& boss = make(difficulty);
         run(1); // the hero at its pose
         region_camera_force(CAMERA_FORCE_NONE, 0.0f);
-        boss.phase = 2;
-        boss.sub_state = 1;
+        boss.phase = BOSS7_PHASE_FINAL;
+        boss.sub_state = BOSS7_FINAL_ATTACKS;
         boss.hp_floor = 1;
         boss.main_mover.stop_radius = boss.side_mover.stop_radius = 0.0f;
         boss.SetPartAnimation(2, 0, 0);
@@ -78,14 +78,14 @@ protected:
 TEST_F(GoBoss7FinalTest, TheReturnHomeTakesSixtyTicks)
 {
     GoBoss7& boss = attacking();
-    boss.sub_state = 0;
+    boss.sub_state = BOSS7_FINAL_RETURN;
     boss.state_timer = 0;
     boss.drain = 50;
     for (int t = 0; t < 61; ++t)
         final_tick(boss);
-    EXPECT_EQ(boss.sub_state, 0u);
+    EXPECT_EQ(boss.sub_state, BOSS7_FINAL_RETURN);
     final_tick(boss);
-    EXPECT_EQ(boss.sub_state, 1u);
+    EXPECT_EQ(boss.sub_state, BOSS7_FINAL_ATTACKS);
     EXPECT_EQ(boss.state_timer, 1u);
     EXPECT_EQ(boss.drain, 0u);
     EXPECT_EQ(boss.main_mover.target, boss.main_points[0]);
@@ -150,7 +150,7 @@ TEST_F(GoBoss7FinalTest, TheWispsThenOneBall)
         if (shots_of(boss, 347) > before) wisps_at.push_back(counter);
         if (boss.second_timer == 31) {
             EXPECT_EQ(boss.drain, 110u);
-            EXPECT_EQ(count(take_sounds(), 216), 1u);
+            EXPECT_EQ(count(take_sounds(), BOSS7_SOUND_ONSLAUGHT), 1u);
         }
         if (boss.second_timer == 30) {
             EXPECT_LT(boss.drain, 110u);
@@ -342,7 +342,7 @@ TEST_F(GoBoss7FinalTest, TheTrapPullsInsideItsWindow)
             EXPECT_NEAR(hero().push_velocity.x, inside ? c.strength : 0.0f, 1e-6f) << "t " << t;
             EXPECT_EQ(hero().push_velocity.z, 0.0f);
         }
-        EXPECT_EQ(boss.sub_state, 1u);
+        EXPECT_EQ(boss.sub_state, BOSS7_FINAL_ATTACKS);
         remove_boss(boss);
     }
 }
@@ -367,7 +367,7 @@ TEST_F(GoBoss7FinalTest, TheGrabTakesOnlyAGroundedHeroOnTheTrap)
         trap_at(boss, BOSS7_HERO + D3DXVECTOR3(c.dx, 5.0f, 0.0f));
         boss.state_timer = 99;
         final_tick(boss);
-        EXPECT_EQ(boss.sub_state, c.grabbed ? 2u : 1u);
+        EXPECT_EQ(boss.sub_state, c.grabbed ? BOSS7_FINAL_HELD : BOSS7_FINAL_ATTACKS);
         EXPECT_EQ(static_cast<bool>(boss.shared.effect_slots[BOSS7_TRAP_SLOT]), !c.grabbed);
         if (c.grabbed) {
             EXPECT_EQ(boss.damage_ignored, 1);
@@ -392,7 +392,7 @@ TEST_F(GoBoss7FinalTest, TheGrabRunsItsTimeline)
     GoBoss7& boss = attacking();
     clear_world(boss);
     hero_at(BOSS7_HERO, true);
-    boss.sub_state = 2;
+    boss.sub_state = BOSS7_FINAL_HELD;
     boss.state_timer = 150;
     boss.second_timer = 0;
     boss.damage_ignored = 1;
@@ -434,9 +434,9 @@ TEST_F(GoBoss7FinalTest, TheGrabRunsItsTimeline)
     EXPECT_EQ(g_fade.target, 1.0f);
     final_tick(boss); // 651: back at the grab point, on the ground
     EXPECT_EQ(actor_position(hero()), boss.grab_position);
-    while (boss.second_timer < 670 && boss.sub_state == 2)
+    while (boss.second_timer < 670 && boss.sub_state == BOSS7_FINAL_HELD)
         final_tick(boss);
-    EXPECT_EQ(boss.sub_state, 1u);
+    EXPECT_EQ(boss.sub_state, BOSS7_FINAL_ATTACKS);
     EXPECT_EQ(boss.state_timer, 0u);
     EXPECT_EQ(boss.second_timer, 0u);
     EXPECT_EQ(boss.damage_ignored, 0);
@@ -449,7 +449,7 @@ TEST_F(GoBoss7FinalTest, TheThinkRunsTheFinalPhaseThenTheDefeat)
 {
     GoBoss7& boss = attacking();
     clear_world(boss);
-    boss.sub_state = 0;
+    boss.sub_state = BOSS7_FINAL_RETURN;
     boss.state_timer = 0;
     boss.hp_floor = 0;
     play_flag(GF_BATTLE) = 1;

@@ -40,7 +40,7 @@ protected:
     void SetUp() override
     {
         GoBoss7Test::SetUp();
-        for (std::int32_t effect : {345, 239})
+        for (std::int32_t effect : {BOSS7_EFFECT_CREST_GLOW, 239})
             lasting_effect(effect);
     }
     // The boss in phase 0's hover with every body at rest and its movers stopped at its points.
@@ -57,7 +57,7 @@ protected:
     static GoBoss7& in_phase1(std::uint32_t sub_state, std::uint8_t difficulty = 0)
     {
         GoBoss7& boss = hovering(difficulty);
-        boss.phase = 1;
+        boss.phase = BOSS7_PHASE_SECOND;
         boss.sub_state = sub_state;
         boss.main_mover_index = 3;
         boss.SetPartAnimation(2, 0, 0);
@@ -73,15 +73,17 @@ protected:
 // else 10.
 TEST_F(GoBoss7ThinkTest, TheAimedStrikeFollowsTheHerosOffset)
 {
-    const std::pair<float, std::int32_t> cases[] = {{-7.0f, 9}, {-5.0f, 7}, {-3.5f, 10}, {0.0f, 10},
-                                                    {3.5f, 10}, {5.0f, 6},  {7.0f, 8},   {12.0f, 8}};
+    const std::pair<float, std::int32_t> cases[] = {
+        {-7.0f, BOSS7_HANDS_STRIKE_FAR_LEFT}, {-5.0f, BOSS7_HANDS_STRIKE_NEAR_LEFT}, {-3.5f, BOSS7_HANDS_STRIKE_MIDDLE},
+        {0.0f, BOSS7_HANDS_STRIKE_MIDDLE},    {3.5f, BOSS7_HANDS_STRIKE_MIDDLE},     {5.0f, BOSS7_HANDS_STRIKE_NEAR_RIGHT},
+        {7.0f, BOSS7_HANDS_STRIKE_FAR_RIGHT}, {12.0f, BOSS7_HANDS_STRIKE_FAR_RIGHT}};
     GoBoss7& boss = make();
     for (const auto& [d, range] : cases) {
         hero_to(BOSS7_BENCH_HOME + D3DXVECTOR3(d, 0.0f, -6.0f));
         EXPECT_EQ(boss.PickAimAnimation(), range) << d;
     }
     const NoHero gone;
-    EXPECT_EQ(boss.PickAimAnimation(), 10);
+    EXPECT_EQ(boss.PickAimAnimation(), BOSS7_HANDS_STRIKE_MIDDLE);
 }
 
 // The target faces the hero (mode 0) or -z (mode 1); the turn speed is the gap times
@@ -253,14 +255,14 @@ TEST_F(GoBoss7ThinkTest, AHitDuringTheGlowingHoverStrikesTheGiant)
     GoBoss7& boss = hovering();
     boss.side_attacks = 2;
     boss.shared.effect_slots[BOSS7_CREST_SLOT] =
-        ObjHandle<GoEffect>(boss7_effect(boss, 345, boss7_position(boss), 0.0f, 0));
+        ObjHandle<GoEffect>(boss7_effect(boss, BOSS7_EFFECT_CREST_GLOW, boss7_position(boss), 0.0f, 0));
     take_sounds();
     hit(boss);
     think(boss);
     EXPECT_EQ(boss.body.state, 14);
     EXPECT_EQ(boss.sides[0].state, 24);
     EXPECT_EQ(boss.sides[1].state, 24);
-    EXPECT_EQ(boss.sub_state, 1u);
+    EXPECT_EQ(boss.sub_state, BOSS7_FIRST_STRUCK);
     EXPECT_EQ(boss.main_mover_index, 5u);
     expect_near(boss.main_mover.target, BOSS7_BENCH_HOME + D3DXVECTOR3(0.0f, -0.4f, 0.0f));
     expect_near(boss.side_mover.target, BOSS7_BENCH_HOME);
@@ -274,7 +276,7 @@ TEST_F(GoBoss7ThinkTest, AHitDuringTheGlowingHoverStrikesTheGiant)
 TEST_F(GoBoss7ThinkTest, AfterTheHitTheGiantFlinchesAndTheHandsVolleyTwice)
 {
     GoBoss7& boss = hovering();
-    boss.sub_state = 1;
+    boss.sub_state = BOSS7_FIRST_STRUCK;
     boss.SetPartAnimation(2, 0, 0);
     hit(boss);
     think(boss);
@@ -306,7 +308,7 @@ TEST_F(GoBoss7ThinkTest, AfterTheHitTheGiantFlinchesAndTheHandsVolleyTwice)
     think(boss);
     EXPECT_EQ(boss.sides[0].state, 13);
     EXPECT_EQ(boss.volleys[0], 0u);
-    EXPECT_EQ(boss.sub_state, 0u);
+    EXPECT_EQ(boss.sub_state, BOSS7_FIRST_HOVER);
 }
 
 // Below two thirds the giant withdraws into phase 1: the vents open, the hands rest and gather to
@@ -315,11 +317,11 @@ TEST_F(GoBoss7ThinkTest, TwoThirdsDownEntersPhase1)
 {
     GoBoss7& boss = hovering();
     boss.shared.effect_slots[BOSS7_CREST_SLOT] =
-        ObjHandle<GoEffect>(boss7_effect(boss, 345, boss7_position(boss), 0.0f, 0));
+        ObjHandle<GoEffect>(boss7_effect(boss, BOSS7_EFFECT_CREST_GLOW, boss7_position(boss), 0.0f, 0));
     boss.status.hp = 0.66f * boss.status.max_hp;
     think(boss);
-    EXPECT_EQ(boss.phase, 1u);
-    EXPECT_EQ(boss.sub_state, 0u);
+    EXPECT_EQ(boss.phase, BOSS7_PHASE_SECOND);
+    EXPECT_EQ(boss.sub_state, BOSS7_SECOND_WITHDRAW);
     EXPECT_EQ(boss.body.state, 10);
     EXPECT_EQ(boss.sides[0].state, 0);
     EXPECT_FLOAT_EQ(g_play_state.afterimage_alpha, 0.8f);
@@ -345,16 +347,16 @@ TEST_F(GoBoss7ThinkTest, OneBlowInPhase0EndsTheFight)
 // ---- Phase 1 ----------------------------------------------------------------------------------------
 TEST_F(GoBoss7ThinkTest, Phase1WithdrawsFadesTheHandsInAndOpensThem)
 {
-    GoBoss7& boss = in_phase1(0);
+    GoBoss7& boss = in_phase1(BOSS7_SECOND_WITHDRAW);
     boss.hp_floor = 1;
     boss.side_alpha = 0.995f;
     think(boss);
     EXPECT_FLOAT_EQ(boss.side_alpha, 1.0f);
     EXPECT_EQ(boss.state_timer, 1u);
-    EXPECT_EQ(boss.sub_state, 0u);
+    EXPECT_EQ(boss.sub_state, BOSS7_SECOND_WITHDRAW);
     boss.damage_since = 50.0f;
     think(boss);
-    EXPECT_EQ(boss.sub_state, 1u);
+    EXPECT_EQ(boss.sub_state, BOSS7_SECOND_ONSLAUGHT);
     EXPECT_EQ(boss.hp_floor, 0);
     EXPECT_EQ(boss.damage_since, 0.0f);
     expect_near(boss.side_mover.target, boss.home);
@@ -365,16 +367,16 @@ TEST_F(GoBoss7ThinkTest, Phase1WithdrawsFadesTheHandsInAndOpensThem)
 // The onslaught starts once the hands are home, drains while it lasts and ends after 250 ticks.
 TEST_F(GoBoss7ThinkTest, TheOnslaughtRunsItsTicksThenTheHandsThrow)
 {
-    GoBoss7& boss = in_phase1(1);
+    GoBoss7& boss = in_phase1(BOSS7_SECOND_ONSLAUGHT);
     take_sounds();
     think(boss);
     EXPECT_EQ(boss.sides[0].state, 23);
     EXPECT_EQ(boss.drain, 1u);
-    EXPECT_EQ(take_sounds(), std::vector<std::int32_t>{216});
+    EXPECT_EQ(take_sounds(), std::vector<std::int32_t>{BOSS7_SOUND_ONSLAUGHT});
     EXPECT_EQ(shake().ticks, 400);
     boss.state_timer = 251;
     think(boss);
-    EXPECT_EQ(boss.sub_state, 2u);
+    EXPECT_EQ(boss.sub_state, BOSS7_SECOND_ATTACK);
     EXPECT_EQ(boss.sides[1].state, 2);
     EXPECT_EQ(boss.main_mover_index, 0u);
     EXPECT_FLOAT_EQ(boss_live_part(boss.part_slots[33])->status.resist[0], 0.0f);
@@ -439,14 +441,14 @@ TEST_F(GoBoss7ThinkTest, TheAttackEndsByDamageOrHp)
                  {"flames running", 0, 300.0f, 3000.0f, BOSS7_FLAMES_RUNNING, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        GoBoss7& boss = in_phase1(2, c.difficulty);
+        GoBoss7& boss = in_phase1(BOSS7_SECOND_ATTACK, c.difficulty);
         boss.SetPartAnimation(9, 0, 0);
         boss.damage_since = c.since;
         boss.status.hp = c.hp;
         boss.flame.state = c.flames;
         arrange_draws({{1000, 30, 1000}});
         think(boss);
-        EXPECT_EQ(boss.sub_state, c.ends ? 3u : 2u);
+        EXPECT_EQ(boss.sub_state, c.ends ? BOSS7_SECOND_APPROACH : BOSS7_SECOND_ATTACK);
         EXPECT_EQ(boss.hp_floor, c.ends ? 1 : 0);
         EXPECT_EQ(boss.flame.repeat, c.ends ? 0 : 1);
         if (c.ends) {
@@ -478,7 +480,7 @@ TEST_F(GoBoss7ThinkTest, ThePhase1SideChoiceByTheDraw)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        GoBoss7& boss = in_phase1(2, c.difficulty);
+        GoBoss7& boss = in_phase1(BOSS7_SECOND_ATTACK, c.difficulty);
         boss.SetPartAnimation(9, 0, 0);
         arrange_draws(c.draws);
         think(boss);
@@ -502,7 +504,7 @@ TEST_F(GoBoss7ThinkTest, TheSlamWindowByDifficulty)
                  {1, 318, true},  {1, 319, false}, {2, 298, true}, {2, 299, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.difficulty) + " " + std::to_string(c.before));
-        GoBoss7& boss = in_phase1(4, c.difficulty);
+        GoBoss7& boss = in_phase1(BOSS7_SECOND_SLAM, c.difficulty);
         boss.state_timer = c.before;
         hit(boss);
         think(boss);
@@ -511,18 +513,18 @@ TEST_F(GoBoss7ThinkTest, TheSlamWindowByDifficulty)
         EXPECT_EQ(boss.main_mover.stop_radius == 0.125f, c.before + 1 == window);
         remove_boss(boss);
     }
-    GoBoss7& boss = in_phase1(4);
+    GoBoss7& boss = in_phase1(BOSS7_SECOND_SLAM);
     boss.state_timer = 400;
     think(boss);
-    EXPECT_EQ(boss.sub_state, 5u);
+    EXPECT_EQ(boss.sub_state, BOSS7_SECOND_RISE_BACK);
     EXPECT_EQ(boss.body.state, 7);
     think(boss);
-    EXPECT_EQ(boss.sub_state, 0u);
+    EXPECT_EQ(boss.sub_state, BOSS7_SECOND_WITHDRAW);
     EXPECT_EQ(boss.sides[0].state, 0);
-    boss.sub_state = 4;
+    boss.sub_state = BOSS7_SECOND_SLAM;
     boss.status.hp = 1000.0f;
     think(boss);
-    EXPECT_EQ(boss.phase, 2u);
+    EXPECT_EQ(boss.phase, BOSS7_PHASE_FINAL);
     EXPECT_EQ(boss.hp_floor, 1);
 }
 
@@ -530,7 +532,7 @@ TEST_F(GoBoss7ThinkTest, TheSlamWindowByDifficulty)
 // 1,000 it enters the final phase.
 TEST_F(GoBoss7ThinkTest, TheApproachLeadsToTheSlamOrTheFinalPhase)
 {
-    GoBoss7& boss = in_phase1(3);
+    GoBoss7& boss = in_phase1(BOSS7_SECOND_APPROACH);
     boss.side_alpha = 0.005f;
     think(boss);
     EXPECT_FLOAT_EQ(boss.side_alpha, 0.0f);
@@ -540,16 +542,16 @@ TEST_F(GoBoss7ThinkTest, TheApproachLeadsToTheSlamOrTheFinalPhase)
     expect_near(boss.main_mover.target, boss7_position(boss) + D3DXVECTOR3(0.0f, 0.0f, 10.0f));
     boss.main_mover.stop_radius = 0.0f;
     think(boss);
-    EXPECT_EQ(boss.sub_state, 4u);
+    EXPECT_EQ(boss.sub_state, BOSS7_SECOND_SLAM);
     EXPECT_EQ(boss.body.state, 5);
     expect_near(boss.main_mover.target, boss7_position(boss) + D3DXVECTOR3(0.0f, 0.5f, -21.65f));
     remove_boss(boss);
-    GoBoss7& last = in_phase1(3);
+    GoBoss7& last = in_phase1(BOSS7_SECOND_APPROACH);
     last.side_alpha = 0.0f;
     last.status.hp = 1000.0f;
     think(last);
-    EXPECT_EQ(last.phase, 2u);
-    EXPECT_EQ(last.sub_state, 0u);
+    EXPECT_EQ(last.phase, BOSS7_PHASE_FINAL);
+    EXPECT_EQ(last.sub_state, BOSS7_FINAL_RETURN);
 }
 
 // ---- The chain ----------------------------------------------------------------------------------------
@@ -612,13 +614,13 @@ TEST_F(GoBoss7ThinkTest, TheAwakeningLightsTheCrest)
     take_sounds();
     end_range(boss, 0, 0);
     boss.ChainAnimations();
-    EXPECT_EQ(take_sounds(), std::vector<std::int32_t>{210});
+    EXPECT_EQ(take_sounds(), std::vector<std::int32_t>{BOSS7_SOUND_AWAKE});
     EXPECT_EQ(g_region_camera.forced_index, 1);
     end_range(boss, 0, 1);
     boss.ChainAnimations();
     GoEffect* glow = boss.shared.effect_slots[BOSS7_CREST_SLOT].get();
     ASSERT_NE(glow, nullptr);
-    EXPECT_EQ(effects_of(345).size(), 1u);
+    EXPECT_EQ(effects_of(BOSS7_EFFECT_CREST_GLOW).size(), 1u);
     end_range(boss, 0, 1);
     boss.ChainAnimations();
     EXPECT_EQ(glow->stop_request, 1);
