@@ -354,7 +354,8 @@ TEST_F(DemoGiantStage, TheOnslaughtsWispsDrainTheHerosMagic)
         << state_of(*boss);
     EXPECT_GE(boss->drain, 110u);
     EXPECT_TRUE(wisps) << "the wisps rose before the drain";
-    EXPECT_TRUE(run_unharmed_until([&] { return boss->sub_state == BOSS7_SECOND_ATTACK; }, 300)) << state_of(*boss);
+    EXPECT_TRUE(run_unharmed_until([&] { return boss->sub_state == BOSS7_SECOND_ATTACK; }, 300))
+        << state_of(*boss);
     EXPECT_LT(g_play_state.status.mp, full);
 }
 

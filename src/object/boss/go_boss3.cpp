@@ -394,8 +394,8 @@ void boss3_after_damage(GoBoss& boss)
 {
     GoBoss3& self = boss_as<GoBoss3>(boss);
     if (self.state >= BOSS3_STATE_PHASE) return;
-    if (self.state == BOSS3_STATE_WAIT && self.timer > k_seeker_wait && g_pool_actor.count >= k_seeker_actors &&
-        math_rand_mod(100) < k_seeker_chance) {
+    if (self.state == BOSS3_STATE_WAIT && self.timer > k_seeker_wait &&
+        g_pool_actor.count >= k_seeker_actors && math_rand_mod(100) < k_seeker_chance) {
         self.state = BOSS3_STATE_SEEKERS;
         self.timer = 0.0f;
     }

@@ -22,7 +22,8 @@
 #include <cmath>
 #include <numbers>
 
-const char* const boss5_model_paths[2] = {"data\\enemy\\boss5\\boss5.qmo", "data\\enemy\\boss5\\l\\boss5_l.qmo"};
+const char* const boss5_model_paths[2] = {"data\\enemy\\boss5\\boss5.qmo",
+                                          "data\\enemy\\boss5\\l\\boss5_l.qmo"};
 
 namespace {
 
@@ -601,7 +602,8 @@ void boss5_every_call(GoBoss& boss)
 void boss5_advance(GoBoss& boss)
 {
     GoBoss5& self = boss_as<GoBoss5>(boss);
-    if (self.anim_frozen != 1 && self.body.instance.model) model_anim_advance(self.body.instance, g_frame_step);
+    if (self.anim_frozen != 1 && self.body.instance.model)
+        model_anim_advance(self.body.instance, g_frame_step);
 }
 
 // Unlike the frame's move, the boss never passes its target: the last step lands on it.

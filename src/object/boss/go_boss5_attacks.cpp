@@ -467,13 +467,14 @@ void hold(GoBoss5& boss, std::uint32_t t)
         if (t == 1) {
             if (g_player) actor_set_position({}, *g_player, 0.0f);
             boss.anim_frozen = 1;
-            boss.effects[BOSS5_GRAB] =
-                ObjHandle<GoEffect>(boss5_spawn(boss, 81, k_sky, boss5_heavy_power(), 3.0f, {}, {3.0f, 3.0f, 0.3f}));
+            boss.effects[BOSS5_GRAB] = ObjHandle<GoEffect>(
+                boss5_spawn(boss, 81, k_sky, boss5_heavy_power(), 3.0f, {}, {3.0f, 3.0f, 0.3f}));
         }
         if (t == 15) fade_flash(FADE_WHITE, std::nullopt, 0.0f, 0.01f);
         if (t == 30) boss.anim_frozen = 0;
         if (t < 30)
-            if (const auto mouth = boss5_node(boss, k_mouth)) boss.camera.target = *mouth + D3DXVECTOR3(0.0f, 2.0f, 0.0f);
+            if (const auto mouth = boss5_node(boss, k_mouth))
+                boss.camera.target = *mouth + D3DXVECTOR3(0.0f, 2.0f, 0.0f);
     }
     if (boss.body.state != 19 || t != 10) return;
     boss5_release_hero(boss);
@@ -549,7 +550,9 @@ void storm(GoBoss5& boss)
 
 std::uint32_t boss5_pack_target(const D3DXVECTOR3& point)
 {
-    const auto byte = [](float v) { return static_cast<std::uint32_t>(math_float_to_int(v + 128.0f)) & 0xFFu; };
+    const auto byte = [](float v) {
+        return static_cast<std::uint32_t>(math_float_to_int(v + 128.0f)) & 0xFFu;
+    };
     return byte(point.x) << 16 | byte(point.y) << 8 | byte(point.z);
 }
 
@@ -559,7 +562,8 @@ void boss5_release_hero(GoBoss5& boss)
     boss5_stop_effect(boss, BOSS5_GRAB);
     fade_flash(FADE_WHITE, std::nullopt, 0.0f, 0.01f);
     if (g_player) {
-        boss5_spawn(boss, 82, matrix_position(g_player->world), boss5_heavy_power(), 3.0f, {}, {0.5f, 0.5f, 0.5f});
+        boss5_spawn(boss, 82, matrix_position(g_player->world), boss5_heavy_power(), 3.0f, {},
+                    {0.5f, 0.5f, 0.5f});
         player_set_held(*g_player, false);
         actor_set_position(k_set_down, *g_player, 0.0f);
         if (g_play_state.status.hp >= 1.0f) g_player->script.SetAction(ACTOR_ACTION_DOWN);

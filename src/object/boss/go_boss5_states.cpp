@@ -98,7 +98,8 @@ void place_scaled(GoEffect* effect, const D3DXVECTOR3& at, float scale)
 void roar_cry(GoBoss5& boss)
 {
     const float floor = boss.small_arena ? k_small_arena_floor : 0.0f;
-    boss.effects[BOSS5_GROUND] = ObjHandle<GoEffect>(boss5_spawn(boss, k_ring, {0.0f, floor + 0.2f, 0.0f}, 0.0f, 1.0f));
+    boss.effects[BOSS5_GROUND] =
+        ObjHandle<GoEffect>(boss5_spawn(boss, k_ring, {0.0f, floor + 0.2f, 0.0f}, 0.0f, 1.0f));
     if (boss.phase == BOSS5_PHASE_SECOND) {
         boss.effects[BOSS5_VORTEX] = ObjHandle<GoEffect>(boss5_spawn(boss, k_vortex, {}, 0.0f, 1.0f));
     } else {
@@ -130,7 +131,8 @@ void roar(GoBoss5& boss, std::int32_t f)
     }
     if (f >= 115 && f <= 130 && g_player && !boss.small_arena) {
         const D3DXVECTOR3 hero = matrix_position(g_player->world);
-        if (D3DXVec3Length(&hero) < k_arena_reach) g_player->push_velocity += *toward_hero(boss, false) * k_roar_pull;
+        if (D3DXVec3Length(&hero) < k_arena_reach)
+            g_player->push_velocity += *toward_hero(boss, false) * k_roar_pull;
     }
     if (f > 130 && boss.phase == BOSS5_PHASE_SECOND && boss.effect_scale >= k_vortex_scale_full) {
         boss5_stop_effect(boss, BOSS5_GROUND);
@@ -165,7 +167,8 @@ void sky_call(GoBoss5& boss, std::int32_t f)
     if (f < 243) boss.FacePlayer(10.0f);
     if (event_at(boss, f, 243, 0))
         for (const char* hand : {"f_0028", "f_0067"})
-            if (const auto at = boss5_node(boss, hand)) boss5_spawn(boss, 233, *at + D3DXVECTOR3(0.0f, 1.0f, 0.0f), 0.0f, 1.0f);
+            if (const auto at = boss5_node(boss, hand))
+                boss5_spawn(boss, 233, *at + D3DXVECTOR3(0.0f, 1.0f, 0.0f), 0.0f, 1.0f);
     if (event_at(boss, f, 259, 1)) sound_play(172, k_volume);
 }
 

@@ -68,9 +68,9 @@ TEST(GoBoss5PackTarget, PacksEachAxisIntoItsByte)
     const struct {
         D3DXVECTOR3 point;
         std::uint32_t packed;
-    } cases[] = {{{0.0f, 0.0f, 0.0f}, 0x808080},      {{-1.0f, -0.5f, 0.5f}, 0x7F7F80},
-                 {{127.9f, 0.0f, 0.0f}, 0xFF8080},    {{200.0f, 0.0f, 0.0f}, 0x488080},
-                 {{0.0f, -300.0f, 0.0f}, 0x805480},   {{0.0f, 0.0f, k_nan}, 0x808000}};
+    } cases[] = {{{0.0f, 0.0f, 0.0f}, 0x808080},    {{-1.0f, -0.5f, 0.5f}, 0x7F7F80},
+                 {{127.9f, 0.0f, 0.0f}, 0xFF8080},  {{200.0f, 0.0f, 0.0f}, 0x488080},
+                 {{0.0f, -300.0f, 0.0f}, 0x805480}, {{0.0f, 0.0f, k_nan}, 0x808000}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.point.x << " " << c.point.y << " " << c.point.z);
         EXPECT_EQ(boss5_pack_target(c.point), c.packed);

@@ -22,8 +22,8 @@ struct Pick {
 };
 std::ostream& operator<<(std::ostream& out, const Pick& p)
 {
-    return out << p.pattern << "/" << p.state << " next " << p.next_pattern << "/" << p.next_state << " waits "
-               << p.waits;
+    return out << p.pattern << "/" << p.state << " next " << p.next_pattern << "/" << p.next_state
+               << " waits " << p.waits;
 }
 Pick pick_of(const GoBoss5& boss)
 {

@@ -197,7 +197,8 @@ TEST_F(GoBoss7EventsTest, TheIceBoltsLeaveTheHeroAfterPhase0)
         std::uint32_t phase;
         bool at_hero;
     };
-    for (const Case c : {Case{BOSS7_PHASE_FIRST, true}, Case{BOSS7_PHASE_SECOND, false}, Case{BOSS7_PHASE_FINAL, false}}) {
+    for (const Case c :
+         {Case{BOSS7_PHASE_FIRST, true}, Case{BOSS7_PHASE_SECOND, false}, Case{BOSS7_PHASE_FINAL, false}}) {
         SCOPED_TRACE(c.phase);
         GoBoss7& boss = make();
         clear_world(boss);

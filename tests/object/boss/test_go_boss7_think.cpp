@@ -74,8 +74,9 @@ protected:
 TEST_F(GoBoss7ThinkTest, TheAimedStrikeFollowsTheHerosOffset)
 {
     const std::pair<float, std::int32_t> cases[] = {
-        {-7.0f, BOSS7_HANDS_STRIKE_FAR_LEFT}, {-5.0f, BOSS7_HANDS_STRIKE_NEAR_LEFT}, {-3.5f, BOSS7_HANDS_STRIKE_MIDDLE},
-        {0.0f, BOSS7_HANDS_STRIKE_MIDDLE},    {3.5f, BOSS7_HANDS_STRIKE_MIDDLE},     {5.0f, BOSS7_HANDS_STRIKE_NEAR_RIGHT},
+        {-7.0f, BOSS7_HANDS_STRIKE_FAR_LEFT}, {-5.0f, BOSS7_HANDS_STRIKE_NEAR_LEFT},
+        {-3.5f, BOSS7_HANDS_STRIKE_MIDDLE},   {0.0f, BOSS7_HANDS_STRIKE_MIDDLE},
+        {3.5f, BOSS7_HANDS_STRIKE_MIDDLE},    {5.0f, BOSS7_HANDS_STRIKE_NEAR_RIGHT},
         {7.0f, BOSS7_HANDS_STRIKE_FAR_RIGHT}, {12.0f, BOSS7_HANDS_STRIKE_FAR_RIGHT}};
     GoBoss7& boss = make();
     for (const auto& [d, range] : cases) {
