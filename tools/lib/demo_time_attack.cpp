@@ -36,6 +36,20 @@ constexpr DemoHero road_hero(std::int32_t level, std::int32_t weapon, std::int32
             .herbs = herbs};
 }
 
+// The last stages' heroes: the demo's best shield, armour and ring, all raised, and a sword at its
+// highest level.
+constexpr DemoHero best_geared_hero(std::int32_t level, std::int32_t weapon)
+{
+    return {.level = level,
+            .weapon = weapon,
+            .weapon_level = 3,
+            .shield = DEMO_ITEM_MIRROR_SHIELD,
+            .armour = DEMO_ITEM_PLATE_MAIL,
+            .gear_level = 3,
+            .ring = DEMO_ITEM_LIFE_RING,
+            .herbs = 5};
+}
+
 constexpr DemoTimeAttackStage k_stages[] = {
     {.row = 1,
      .id = 69,
@@ -197,14 +211,7 @@ constexpr DemoTimeAttackStage k_stages[] = {
      .boss = "Oswinde 2",
      .foe = "the lane champion",
      .hall = DEMO_CHAMPIONS_LANE_SCENE,
-     .hero = {.level = 52,
-              .weapon = DEMO_ITEM_FLAME_BRAND,
-              .weapon_level = 3,
-              .shield = DEMO_ITEM_MIRROR_SHIELD,
-              .armour = DEMO_ITEM_PLATE_MAIL,
-              .gear_level = 3,
-              .ring = DEMO_ITEM_LIFE_RING,
-              .herbs = 5},
+     .hero = best_geared_hero(52, DEMO_ITEM_FLAME_BRAND),
      .cue = DEMO_CUE_LANE},
     {.row = 13,
      .id = 213,
@@ -212,42 +219,21 @@ constexpr DemoTimeAttackStage k_stages[] = {
      .boss = "Pomrel 2",
      .foe = "the barrage guardian",
      .hall = DEMO_BULWARK_HALL_SCENE,
-     .hero = {.level = 54,
-              .weapon = DEMO_ITEM_FLAME_BRAND,
-              .weapon_level = 3,
-              .shield = DEMO_ITEM_MIRROR_SHIELD,
-              .armour = DEMO_ITEM_PLATE_MAIL,
-              .gear_level = 3,
-              .ring = DEMO_ITEM_LIFE_RING,
-              .herbs = 5},
+     .hero = best_geared_hero(54, DEMO_ITEM_FLAME_BRAND),
      .cue = DEMO_CUE_BASTION},
     {.row = 14,
      .id = DEMO_BOSS5_ARENA_SCENE,
      .path = demo_boss_gate(DEMO_BOSS5_ARENA_SCENE).arena_path,
      .boss = "Vestrel",
      .foe = "the titan",
-     .hero = {.level = 56,
-              .weapon = ITEM_STAR_BLADE,
-              .weapon_level = 3,
-              .shield = DEMO_ITEM_MIRROR_SHIELD,
-              .armour = DEMO_ITEM_PLATE_MAIL,
-              .gear_level = 3,
-              .ring = DEMO_ITEM_LIFE_RING,
-              .herbs = 5},
+     .hero = best_geared_hero(56, ITEM_STAR_BLADE),
      .cue = DEMO_CUE_TITAN},
     {.row = 15,
      .id = DEMO_BOSS7_ARENA_SCENE,
      .path = demo_boss_gate(DEMO_BOSS7_ARENA_SCENE).arena_path,
      .boss = "Morthane",
      .foe = "the masked giant",
-     .hero = {.level = 60,
-              .weapon = ITEM_STAR_BLADE,
-              .weapon_level = 3,
-              .shield = DEMO_ITEM_MIRROR_SHIELD,
-              .armour = DEMO_ITEM_PLATE_MAIL,
-              .gear_level = 3,
-              .ring = DEMO_ITEM_LIFE_RING,
-              .herbs = 5},
+     .hero = best_geared_hero(60, ITEM_STAR_BLADE),
      .cue = DEMO_CUE_GIANT},
 };
 static_assert(std::size(k_stages) == 15);
