@@ -218,7 +218,10 @@ void IDirect3DResource8::unbind()
 void IDirect3DResource8::destroy_if_unused()
 {
     if (m_refs > 0 || m_binds > 0 || m_implicit) return;
-    if (m_device->m_backend) m_device->m_backend->resource_destroyed(*this);
+    // A resource made while the backend drew goes with its backend's part even while that backend
+    // is set aside.
+    D3D8Backend* backend = m_device->m_backend ? m_device->m_backend.get() : d3d8_backend_set_aside();
+    if (backend) backend->resource_destroyed(*this);
     m_device->forget(*this);
     delete this;
 }

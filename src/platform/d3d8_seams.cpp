@@ -107,6 +107,11 @@ bool d3d8_memory_clears_skipped()
     return g_skip_memory_clears;
 }
 
+D3D8Backend* d3d8_backend_set_aside()
+{
+    return g_backend_aside.get();
+}
+
 void d3d8_seam_set_backend_aside(IDirect3DDevice8& device, bool aside)
 {
     if (aside && device.m_backend)

@@ -17,6 +17,8 @@ void d3d8_log_draw(const D3DDrawCall& call, const D3DDeviceState& state);
 UINT d3d8_texture_pitch_padding();
 // Whether d3d8_seam_skip_memory_clears is on.
 bool d3d8_memory_clears_skipped();
+// The backend d3d8_seam_set_backend_aside holds for its device, none while none is set aside.
+D3D8Backend* d3d8_backend_set_aside();
 D3D8BackendFactory d3d8_backend_factory();
 
 // Null for an adapter or device type the machine lacks.
