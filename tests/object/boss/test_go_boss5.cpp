@@ -36,8 +36,7 @@ std::vector<std::int32_t> faded_sounds()
 {
     std::vector<std::int32_t> ids;
     for (const AudioCommand& command : posted_commands())
-        if (command.type == AUDIO_CMD_GROUP_FADE_OUT)
-            ids.push_back(static_cast<std::int32_t>(command.target));
+        if (command.type == AUDIO_CMD_GROUP_FADE_OUT) ids.push_back(static_cast<std::int32_t>(command.target));
     return ids;
 }
 
@@ -81,8 +80,8 @@ protected:
 // min(retries - 10, 50) from the eleventh retry, none in a time attack.
 TEST_F(GoBoss5Test, TheStatusFollowsEasyAndTheRetries)
 {
-    const BossEasyCut cases[] = {{0, 0, 0, 0, 9.0f, 8.0f},      {0, 0, 0, 70, 9.0f, 8.0f},
-                                 {0, 1, 0, 10, 7.0f, 4.0f},     {0, 1, 0, 11, 6.0f, 3.0f},
+    const BossEasyCut cases[] = {{0, 0, 0, 0, 9.0f, 8.0f},   {0, 0, 0, 70, 9.0f, 8.0f},
+                                 {0, 1, 0, 10, 7.0f, 4.0f},  {0, 1, 0, 11, 6.0f, 3.0f},
                                  {0, 1, 0, 70, -43.0f, -46.0f}, {0, 1, 1, 70, 7.0f, 4.0f}};
     expect_easy_cuts(cases, []() -> GoBoss& {
         GoBoss5& boss = make();
@@ -154,50 +153,10 @@ TEST_F(GoBoss5Test, InitPlacesTheLegCylindersAndTheWallPieces)
         std::array<float, 4> resist;
         float hp, alpha, target, rate;
     } rows[] = {
-        {BOSS5_LEG_0,
-         BOSS4_LEG_MODEL,
-         origin,
-         0.0f,
-         6.0f,
-         7.0f,
-         {0, 1, 1, 0},
-         1.0f,
-         0.01f,
-         1.0f,
-         1.0f / 30.0f},
-        {BOSS5_LEG_3,
-         BOSS4_LEG_MODEL,
-         origin,
-         0.0f,
-         6.0f,
-         7.0f,
-         {1, 0, 0, 1},
-         1.0f,
-         0.01f,
-         1.0f,
-         1.0f / 30.0f},
-        {BOSS5_WALL_1,
-         DEMO_BOSS5_WALL_MODELS[0],
-         rest,
-         1.0f,
-         0.0f,
-         0.0f,
-         {1, 1, 1, 1},
-         0.0f,
-         0.0f,
-         0.0f,
-         1.0f / 90.0f},
-        {BOSS5_WALL_2,
-         DEMO_BOSS5_WALL_MODELS[1],
-         rest,
-         1.0f,
-         0.0f,
-         0.0f,
-         {1, 1, 1, 1},
-         0.0f,
-         0.0f,
-         0.0f,
-         1.0f / 90.0f},
+        {BOSS5_LEG_0, BOSS4_LEG_MODEL, origin, 0.0f, 6.0f, 7.0f, {0, 1, 1, 0}, 1.0f, 0.01f, 1.0f, 1.0f / 30.0f},
+        {BOSS5_LEG_3, BOSS4_LEG_MODEL, origin, 0.0f, 6.0f, 7.0f, {1, 0, 0, 1}, 1.0f, 0.01f, 1.0f, 1.0f / 30.0f},
+        {BOSS5_WALL_1, DEMO_BOSS5_WALL_MODELS[0], rest, 1.0f, 0.0f, 0.0f, {1, 1, 1, 1}, 0.0f, 0.0f, 0.0f, 1.0f / 90.0f},
+        {BOSS5_WALL_2, DEMO_BOSS5_WALL_MODELS[1], rest, 1.0f, 0.0f, 0.0f, {1, 1, 1, 1}, 0.0f, 0.0f, 0.0f, 1.0f / 90.0f},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.slot);
@@ -444,9 +403,9 @@ TEST_F(GoBoss5Test, TheWeakPointOpensOnlyWhenShownOutsideItsGuardedStatesWithout
         std::int32_t state;
         std::uint8_t legs;
         bool open;
-    } cases[] = {{1.0f, 0, 0, true},   {0.99f, 0, 0, false}, {1.0f, 0, 1, false},
-                 {1.0f, 7, 0, false},  {1.0f, 12, 0, false}, {1.0f, 14, 0, false},
-                 {1.0f, 21, 0, false}, {1.0f, 22, 0, false}, {1.0f, 13, 0, true}};
+    } cases[] = {{1.0f, 0, 0, true},    {0.99f, 0, 0, false}, {1.0f, 0, 1, false}, {1.0f, 7, 0, false},
+                 {1.0f, 12, 0, false},  {1.0f, 14, 0, false}, {1.0f, 21, 0, false}, {1.0f, 22, 0, false},
+                 {1.0f, 13, 0, true}};
     GoBoss5& boss = make();
     GoXx& part = *boss.part_slots[0].get();
     for (const auto& c : cases) {
@@ -608,8 +567,8 @@ TEST_F(GoBoss5Test, TheAuraFollowsTheMouthAtTheRagesScaleAndTheRageDecays)
         std::size_t auras;
         float scale;
         std::uint32_t rage_after;
-    } cases[] = {{1, 40, 100, 1, 0.5f, 100}, {1, 80, 20, 1, 0.35f, 20},  {1, 41, 100, 0, 0.0f, 100},
-                 {1, 42, 100, 0, 0.0f, 99},  {2, 42, 100, 0, 0.0f, 100}, {2, 120, 300, 1, 1.5f, 300}};
+    } cases[] = {{1, 40, 100, 1, 0.5f, 100},  {1, 80, 20, 1, 0.35f, 20}, {1, 41, 100, 0, 0.0f, 100},
+                 {1, 42, 100, 0, 0.0f, 99},   {2, 42, 100, 0, 0.0f, 100}, {2, 120, 300, 1, 1.5f, 300}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.phase) + " " + std::to_string(c.tick));
         GoBoss5& boss = make();
@@ -757,8 +716,7 @@ TEST_F(GoBoss5Test, ThePushFadesAndAScriptDrivenBossOnlyFadesIt)
 {
     const struct {
         float z, push, push_after, hero_z;
-    } cases[] = {
-        {-25.0f, 0.1f, 0.01f, -24.99f}, {-25.0f, 0.04f, 0.004f, -25.0f}, {-15.0f, 0.1f, 0.09f, -14.91f}};
+    } cases[] = {{-25.0f, 0.1f, 0.01f, -24.99f}, {-25.0f, 0.04f, 0.004f, -25.0f}, {-15.0f, 0.1f, 0.09f, -14.91f}};
     GoBoss5& boss = make();
     boss.control.mode = 1;
     for (const auto& c : cases) {
@@ -798,8 +756,7 @@ TEST_F(GoBoss5Test, TheKillTakesTheMapObjectsAndFadesTheLastingSounds)
         EXPECT_TRUE(mesh->flags & GO_FLAG_DEAD);
     const std::vector<std::int32_t> sounds = faded_sounds();
     ASSERT_EQ(sounds.size(), faded + 3);
-    EXPECT_EQ(std::vector<std::int32_t>(sounds.end() - 3, sounds.end()),
-              (std::vector<std::int32_t>{196, 195, 187}));
+    EXPECT_EQ(std::vector<std::int32_t>(sounds.end() - 3, sounds.end()), (std::vector<std::int32_t>{196, 195, 187}));
     EXPECT_EQ(auras[0]->parent_matrix, nullptr);
 }
 
